@@ -1,0 +1,24 @@
+// The tessaroon tool's subcommands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessaroon::cli {
+
+struct Options {
+    std::string modulePath;
+    std::vector<std::string> args;  // what follows the subcommand
+};
+
+// Prints "tessaroon: MESSAGE" to standard error and returns the exit status 1.
+int Fail(const std::string& message);
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
+// The PiPL the build keeps beside the module file.
+std::string PiplPathBeside(const std::string& modulePath);
+
+int RunInfo(const Options& options);
+
+}  // namespace tessaroon::cli

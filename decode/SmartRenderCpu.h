@@ -1,0 +1,10 @@
+// The CPU smart render: one frame request into pixels of the output world.
+#pragma once
+
+#include "hostapi/EffectApi.h"
+
+namespace tessaroon {
+
+PF_Err SmartRenderCpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtra* extra);
+
+}  // namespace tessaroon

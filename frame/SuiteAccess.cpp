@@ -1,0 +1,32 @@
+#include "frame/SuiteAccess.h"
+
+#include <cstring>
+
+namespace tessaroon {
+
+void ReportSuiteFailure(PF_OutData* outData) {
+    if (outData == nullptr) return;
+    static_assert(sizeof(kSuiteFailureMessage) <= sizeof(outData->return_msg));
+    std::memcpy(outData->return_msg, kSuiteFailureMessage, sizeof(kSuiteFailureMessage));
+    outData->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+}
+
+ScopedSuiteBase::ScopedSuiteBase(const PF_InData* inData, PF_OutData* outData,
+                                 const char* name, A_long version)
+    : name_(name), version_(version) {
+    const SPBasicSuite* basic = inData != nullptr ? inData->pica_basicP : nullptr;
+    const void* suite = nullptr;
+    if (basic != nullptr && basic->AcquireSuite(name, version, &suite) == 0 &&
+        suite != nullptr) {
+        basic_ = basic;
+        suite_ = suite;
+        return;
+    }
+    ReportSuiteFailure(outData);
+}
+
+ScopedSuiteBase::~ScopedSuiteBase() {
+    if (basic_ != nullptr) basic_->ReleaseSuite(name_, version_);
+}
+
+}  // namespace tessaroon

@@ -1,0 +1,12 @@
+// GPU device set-up and set-down: one engine per CUDA device the host offers.
+#pragma once
+
+#include "hostapi/EffectApi.h"
+
+namespace tessaroon {
+
+PF_Err GpuDeviceSetup(PF_InData* inData, PF_OutData* outData, PF_GPUDeviceSetupExtra* extra);
+PF_Err GpuDeviceSetdown(PF_InData* inData, PF_OutData* outData,
+                        PF_GPUDeviceSetdownExtra* extra);
+
+}  // namespace tessaroon

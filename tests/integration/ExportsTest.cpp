@@ -1,0 +1,37 @@
+// The built module exports exactly its three symbols.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+TEST(ModuleExports, ExactlyTheEntryPointsAndTheDriverHint) {
+    if (RunCommand("command -v nm").empty()) GTEST_SKIP() << "nm is not installed";
+    const std::string listing =
+        RunCommand(std::string("nm -D --defined-only '") + TESSAROON_MODULE_PATH + "'");
+    std::set<std::string> symbols;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        if (fields >> address >> type >> name) symbols.insert(type + " " + name);
+    }
+    EXPECT_EQ(symbols, (std::set<std::string>{"T EffectMain", "T PluginDataEntryFunction2",
+                                              "D NvOptimusEnablementCuda"}));
+}
+
+}  // namespace
