@@ -341,7 +341,7 @@ void Host::resetCancel() {
 
 const Fault* Host::Trip(Callback cb, int index, const std::string& suite) {
     std::lock_guard lock(mutex_);
-    calls_.push_back({cb, index});
+    if (recordCalls_) calls_.push_back({cb, index});
     for (Fault& f : faults_[size_t(cb)]) {
         if (f.index != -1 && f.index != index) continue;
         if (!f.suite.empty() && f.suite != suite) continue;

@@ -170,6 +170,8 @@ public:
     // ---- The books --------------------------------------------------------------
     std::vector<CallRecord> calls() const;
     void clearCalls();
+    // Long runs (the tool's sequences) switch the call log off.
+    void recordCalls(bool on) { recordCalls_ = on; }
     int callCount(Callback cb, int index = -1) const;
     int outstandingParamCheckouts() const;
     int unmatchedParamCheckins() const;
@@ -218,6 +220,7 @@ private:
     int unmatchedCheckins_ = 0;
     std::map<std::string, int> suites_;
     bool noBasicSuite_ = false;
+    std::atomic<bool> recordCalls_{true};
 
     std::atomic<int> liveHandles_{0};
     std::atomic<int> abortPolls_{0};
