@@ -1,0 +1,45 @@
+#include "decode/VectorDecode.h"
+
+#include "decode/PixelWorld.h"
+
+#include <cstddef>
+
+namespace tessaroon {
+
+VectorMotion DecodeMotion(float red, float green, int32_t mapping, float maxDisplacement) {
+    float x;
+    float y;
+    if (mapping == kVectorMappingRaw) {
+        // A NaN maximum fails the comparison and so also gives no motion.
+        const float s = maxDisplacement > kMinMaxDisplacement ? 1.0f / maxDisplacement : 0.0f;
+        x = red * s;
+        y = (-green) * s;
+    } else {
+        x = (red - 0.5f) * 2.0f;
+        y = (0.5f - green) * 2.0f;
+    }
+    return VectorMotion{SanitizeValue(x), SanitizeValue(y)};
+}
+
+void DecodeVectorPixel(const VectorDecodeInput& in, int32_t col, int32_t row) {
+    const RenderSettings& s = *in.settings;
+    const size_t i = size_t(row) * size_t(in.width) + size_t(col);
+    in.sourcePlane[i] = fetchPixel(in.source, OffsetCoordinate(col, s.sourceOffsetX),
+                                   OffsetCoordinate(row, s.sourceOffsetY), s.pixelFormat);
+    if (!s.hasVectorLayer || in.vectors == nullptr) return;
+
+    // Blue and alpha carry nothing: a transparent vector pixel still moves.
+    const PixelRGBA v = fetchPixel(in.vectors, OffsetCoordinate(col, s.vectorOffsetX),
+                                   OffsetCoordinate(row, s.vectorOffsetY), s.pixelFormat);
+    const VectorMotion m = DecodeMotion(v.red, v.green, s.vectorMapping, s.maxDisplacement);
+    in.vectorX[i] = m.x;
+    in.vectorY[i] = m.y;
+}
+
+void DecodeVectorRows(const VectorDecodeInput& in, int32_t beginRow, int32_t endRow) {
+    for (int32_t row = beginRow; row < endRow; ++row) {
+        for (int32_t col = 0; col < in.width; ++col) DecodeVectorPixel(in, col, row);
+    }
+}
+
+}  // namespace tessaroon

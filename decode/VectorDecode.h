@@ -1,0 +1,48 @@
+// Motion-vector decode, CPU form: per output pixel, the source layer as float
+// pixels and the motion in units of the maximum displacement (Y downward).
+#pragma once
+
+#include "decode/PixelRGBA.h"
+#include "frame/RenderSettings.h"
+#include "hostapi/EffectApi.h"
+
+#include <cstdint>
+
+namespace tessaroon {
+
+// "Vector Channel Mapping" choices.
+inline constexpr int32_t kVectorMappingNormalized = 1;
+inline constexpr int32_t kVectorMappingRaw = 2;
+
+// Maxima at or below this (and NaN) switch raw motion off.
+inline constexpr float kMinMaxDisplacement = 1e-6f;
+
+// One frame's decode. Planes are width x height of the output world, row-major,
+// and belong to the caller; the vector planes are expected zero-filled, since
+// they are left as they are when no motion-vector layer arrived.
+struct VectorDecodeInput {
+    const RenderSettings* settings;   // offsets, format, mapping, hasVectorLayer
+    const PF_EffectWorld* source;     // the effect's own layer
+    const PF_EffectWorld* vectors;    // the motion-vector layer; may be null
+    int32_t width;                    // output width
+    PixelRGBA* sourcePlane;
+    float* vectorX;
+    float* vectorY;
+};
+
+// Decoded motion of one vector pixel. Mapping 2 is raw; every other value,
+// including the fallback 0, is normalised around 0.5. Non-finite and huge
+// results become 0.
+struct VectorMotion {
+    float x;
+    float y;
+};
+VectorMotion DecodeMotion(float red, float green, int32_t mapping, float maxDisplacement);
+
+// Fills element row * width + col of the three planes.
+void DecodeVectorPixel(const VectorDecodeInput& in, int32_t col, int32_t row);
+
+// Every pixel of rows [beginRow, endRow); a ParallelRows worker body.
+void DecodeVectorRows(const VectorDecodeInput& in, int32_t beginRow, int32_t endRow);
+
+}  // namespace tessaroon
