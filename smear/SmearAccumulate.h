@@ -1,0 +1,159 @@
+// The per-pixel smear, written once for the CPU and the device: a pixel walks
+// the sources of its tile far to near and composites each one's soft segment
+// over its own colour. The two forms differ only where their arithmetic does,
+// in the form policies below: the multiply-add and the exponential.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "gpu/DeviceCompat.h"
+#include "smear/Source.h"
+
+namespace tessaroon {
+
+// The CPU's exponential. Kept in one place so a correctly rounded exponential
+// of our own, identical on every platform's C library, is a one-line change.
+inline float SmearExp(float v) { return std::exp(v); }
+
+// CPU: plain multiplies and adds (the build never contracts them) and the
+// host exponential.
+struct SmearCpuForm {
+    static float MulAdd(float a, float b, float c) { return a * b + c; }
+    static float Exp(float v) { return SmearExp(v); }
+};
+
+// Device: fused multiply-add and the device exponential. Run on the host it
+// fuses too, so it reproduces the device's multiply-adds bit for bit.
+struct SmearDeviceForm {
+    TESSAROON_HOST_DEVICE static float MulAdd(float a, float b, float c) {
+#if defined(__CUDA_ARCH__)
+        return fmaf(a, b, c);
+#else
+        return std::fma(a, b, c);
+#endif
+    }
+    TESSAROON_HOST_DEVICE static float Exp(float v) {
+#if defined(__CUDA_ARCH__)
+        return expf(v);
+#else
+        return std::exp(v);
+#endif
+    }
+};
+
+// Four channels in the layer's own order; only the fourth is alpha.
+struct SmearColour {
+    float c0, c1, c2, alpha;
+};
+
+constexpr float kSmearMinWeight = 1e-7f;
+constexpr float kExpFalloffFloor = 0.006737947f;  // e^-5
+constexpr float kExpFalloffRange = 0.99326205f;   // 1 - e^-5
+
+// A NaN maps to lo, so a broken alpha or setting counts as nothing rather
+// than spreading through every pixel it reaches.
+TESSAROON_HOST_DEVICE inline float SmearClamp(float v, float lo, float hi) {
+    return v > lo ? (v < hi ? v : hi) : lo;
+}
+
+// The settings the walk reads, strength already clamped.
+struct SmearTerms {
+    bool depthOrdering;
+    float strength;
+    int32_t falloffCurve;
+    float depthTolerance;
+};
+
+TESSAROON_HOST_DEVICE inline SmearTerms MakeSmearTerms(bool depthOrdering, float smearStrength,
+                                                       int32_t falloffCurve, float depthTolerance) {
+    return {depthOrdering, SmearClamp(smearStrength, 0.0f, 1.0f), falloffCurve, depthTolerance};
+}
+
+// Per-source quantities that do not depend on the receiving pixel.
+struct SmearAxis {
+    float ux, uy, halfLength;
+};
+
+TESSAROON_HOST_DEVICE inline SmearAxis SmearAxisOf(const Source& q) {
+    return {q.dx / q.length, q.dy / q.length, q.length * 0.5f};
+}
+
+// 1 Linear (and anything unknown), 2 Quadratic, 3 Cubic, 4 Exponential.
+template <class Form>
+TESSAROON_HOST_DEVICE inline float SmearFalloff(int32_t curve, float tau) {
+    const float rest = 1.0f - tau;
+    switch (curve) {
+        case 2: return rest * rest;
+        case 3: return rest * rest * rest;
+        case 4:
+            return SmearClamp((Form::Exp(-5.0f * tau) - kExpFalloffFloor) / kExpFalloffRange, 0.0f,
+                              1.0f);
+        default: return rest;
+    }
+}
+
+// Fades a source that lies behind the receiving pixel, so far surfaces cannot
+// bleed over near ones; within the tolerance the fade is a smoothstep.
+TESSAROON_HOST_DEVICE inline float SmearDepthFactor(float pixelDepth, float sourceDepth,
+                                                    float depthTolerance) {
+    const float delta = pixelDepth - sourceDepth;
+    if (delta <= 0.0f) return 1.0f;
+    if (depthTolerance <= 0.0f) return 0.0f;
+    const float r = SmearClamp(delta / depthTolerance, 0.0f, 1.0f);
+    return 1.0f - (r * r) * (3.0f - 2.0f * r);
+}
+
+// The weight of a source at pixel offset (ex, ey) from it. Offsets a full
+// pixel across or half the length along return 0 at once: their cross-section
+// or falloff is exactly 0, so w would be 0 anyway.
+template <class Form>
+TESSAROON_HOST_DEVICE inline float SmearWeight(const SmearAxis& axis, float ex, float ey,
+                                               float sourceDepth, float pixelDepth,
+                                               const SmearTerms& terms) {
+    const float across = axis.uy * ex - axis.ux * ey;
+    const float ramp = 1.0f - std::fabs(across);
+    if (ramp <= 0.0f) return 0.0f;
+    const float along = std::fabs(Form::MulAdd(axis.ux, ex, axis.uy * ey));
+    if (along >= axis.halfLength) return 0.0f;
+    const float tau = SmearClamp(along / axis.halfLength, 0.0f, 1.0f);
+    float w = ramp * SmearFalloff<Form>(terms.falloffCurve, tau) * terms.strength;
+    if (terms.depthOrdering) w *= SmearDepthFactor(pixelDepth, sourceDepth, terms.depthTolerance);
+    return w;
+}
+
+// The over operator on premultiplied colour: colour scaled by w alone, alpha
+// above 1 only saturating coverage.
+template <class Form>
+TESSAROON_HOST_DEVICE inline void SmearComposite(SmearColour& acc, float w, const SmearColour& c) {
+    const float alpha = w * SmearClamp(c.alpha, 0.0f, 1.0f);
+    if (alpha <= 0.0f) return;
+    const float keep = 1.0f - alpha;
+    acc.c0 = Form::MulAdd(w, c.c0, keep * acc.c0);
+    acc.c1 = Form::MulAdd(w, c.c1, keep * acc.c1);
+    acc.c2 = Form::MulAdd(w, c.c2, keep * acc.c2);
+    acc.alpha = Form::MulAdd(keep, acc.alpha, alpha);
+}
+
+// One output pixel: its own colour at the bottom, then entries [first, end)
+// of its tile in order, far to near. fetch(u, v) gives the colour of output
+// grid pixel (u, v).
+template <class Form, class Fetch>
+TESSAROON_HOST_DEVICE inline SmearColour AccumulateSmear(const Fetch& fetch, int32_t x, int32_t y,
+                                                         float pixelDepth, const Source* sources,
+                                                         const int32_t* tileSources,
+                                                         uint64_t first, uint64_t end,
+                                                         const SmearTerms& terms) {
+    SmearColour acc = fetch(x, y);
+    for (uint64_t k = first; k < end; ++k) {
+        const Source& q = sources[tileSources[k]];
+        if (q.x == x && q.y == y) continue;  // a pixel never receives its own smear
+        const float w = SmearWeight<Form>(SmearAxisOf(q), float(x - q.x), float(y - q.y), q.depth,
+                                          pixelDepth, terms);
+        if (w <= kSmearMinWeight) continue;  // before the colour is fetched
+        SmearComposite<Form>(acc, w, fetch(q.x, q.y));
+    }
+    return acc;
+}
+
+}  // namespace tessaroon

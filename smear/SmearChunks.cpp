@@ -1,0 +1,58 @@
+#include "smear/SmearChunks.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+#include "decode/ParallelRows.h"
+#include "smear/SmearPixel.h"
+
+namespace tessaroon {
+
+int32_t RunOrderedSmear(const SmearWork& work, std::vector<PixelRGBA>& result,
+                        const SmearSettings& settings, const AbortCheck& abort,
+                        unsigned hardwareThreads) {
+    try {
+        const bool depthOrdering = settings.hasDepthLayer != 0 && !work.depth.empty();
+        if (abort && abort()) return kSmearCancelled;
+        const OrderedSources sources = BuildSmearSources(
+            work.width, work.height, work.vectorX.data(), work.vectorY.data(),
+            work.depth.empty() ? nullptr : work.depth.data(), depthOrdering,
+            settings.orderingPrecision, settings.blurMultiplier * settings.maxDisplacement);
+        result.assign(size_t(work.width) * size_t(work.height), PixelRGBA{0, 0, 0, 0});
+        for (int64_t row0 = 0; row0 < work.height; row0 += kSmearChunkRows) {
+            // Polled on this thread only; at most one more chunk runs after a stop.
+            if (abort && abort()) return kSmearCancelled;
+            const SmearChunk chunk{int32_t(row0),  work.width,    &sources,      work.pixels.data(),
+                                   depthOrdering, &settings,     result.data(), hardwareThreads};
+            RunSmearBands(int32_t(std::min<int64_t>(work.height - row0, kSmearChunkRows)), chunk);
+        }
+        return kSmearDone;
+    } catch (const std::bad_alloc&) {
+        return kSmearOutOfMemory;
+    }
+}
+
+void RunSmearBands(int32_t rows, const SmearChunk& chunk) {
+    ParallelRowsWith(chunk.hardwareThreads, rows,
+                     [chunk](int32_t first, int32_t last) { SmearRows(first, last, chunk); });
+}
+
+void SmearRows(int32_t first, int32_t last, const SmearChunk& chunk) {
+    const OrderedSources& os = *chunk.sources;
+    const SmearSettings& s = *chunk.settings;
+    const size_t width = size_t(chunk.width);
+    for (int32_t y = chunk.row0 + first; y < chunk.row0 + last; ++y) {
+        for (int32_t x = 0; x < chunk.width; ++x) {
+            const size_t t = size_t(y / kSmearTileSize) * size_t(os.tilesX) +
+                             size_t(x / kSmearTileSize);
+            const size_t i = size_t(y) * width + size_t(x);
+            chunk.result[i] = SmearPixel(chunk.pixels, chunk.width, x, y, os.depth[i],
+                                         os.sources.data(), os.tileSources.data(),
+                                         os.tileStart[t], os.tileStart[t + 1], chunk.depthOrdering,
+                                         s.smearStrength, s.falloffCurve, s.depthTolerance);
+        }
+    }
+}
+
+}  // namespace tessaroon

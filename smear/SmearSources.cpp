@@ -1,0 +1,136 @@
+#include "smear/SmearSources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace tessaroon {
+
+namespace {
+
+constexpr float kMinLength = 1e-4f;
+constexpr float kMaxComponent = 1000000.0f;
+
+// Box bounds can leave int32 only for absurd frame sizes; saturating keeps
+// the conversion defined and changes nothing in range.
+int32_t SaturateToInt32(float v) {
+    if (v <= -2147483648.0f) return INT32_MIN;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    return int32_t(v);
+}
+
+float SanitisedDepth(float d) {
+    if (!std::isfinite(d) || d < 0.0f) return 0.0f;
+    return std::min(d, 1.0f);
+}
+
+float ScaledComponent(const float* plane, size_t i, float vectorScale) {
+    if (plane == nullptr) return 0.0f;
+    const float v = vectorScale * plane[i];
+    if (!std::isfinite(v)) return 0.0f;
+    return std::clamp(v, -kMaxComponent, kMaxComponent);
+}
+
+void ScanSources(int32_t width, int32_t height, const float* vectorX, const float* vectorY,
+                 const float* depthPlane, int32_t precision, float vectorScale,
+                 OrderedSources& out) {
+    const float precisionF = float(precision);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            const float u = depthPlane != nullptr ? SanitisedDepth(depthPlane[i]) : 0.0f;
+            out.depth[i] = u;
+            const float dx = ScaledComponent(vectorX, i, vectorScale);
+            const float dy = ScaledComponent(vectorY, i, vectorScale);
+            const float length = std::sqrt(dy * dy + dx * dx);
+            if (length < kMinLength) continue;  // a resting pixel is never smeared
+            // Depth 1 would give key P: the top key is shared with the level below.
+            const int32_t key = std::min(int32_t(u * precisionF), precision - 1);
+            out.sources.push_back({x, y, key, dx, dy, length, u});
+        }
+    }
+}
+
+void CountTileEntries(const OrderedSources& out, int32_t width, int32_t height,
+                      std::vector<uint64_t>& tileStart) {
+    // The total is checked while counting: long vectors on a large frame would
+    // otherwise walk billions of tiles before the prefix sum could say no.
+    uint64_t total = 0;
+    for (const Source& s : out.sources) {
+        const TileSpan span = SourceTiles(s, width, height);
+        total += uint64_t(span.tx1 - span.tx0 + 1) * uint64_t(span.ty1 - span.ty0 + 1);
+        if (total > kMaxTileEntries) throw TileIndexOverflow();
+        for (int32_t ty = span.ty0; ty <= span.ty1; ++ty) {
+            const size_t row = size_t(ty) * size_t(out.tilesX);
+            for (int32_t tx = span.tx0; tx <= span.tx1; ++tx) ++tileStart[row + size_t(tx) + 1];
+        }
+    }
+}
+
+void PrefixSum(std::vector<uint64_t>& tileStart) {
+    for (size_t t = 1; t < tileStart.size(); ++t) {
+        tileStart[t] += tileStart[t - 1];
+        if (tileStart[t] > kMaxTileEntries) throw TileIndexOverflow();
+    }
+}
+
+void ScatterTileEntries(OrderedSources& out, int32_t width, int32_t height) {
+    out.tileSources.resize(size_t(out.tileStart.back()));
+    std::vector<uint64_t> cursor(out.tileStart);
+    for (size_t s = 0; s < out.sources.size(); ++s) {
+        const TileSpan span = SourceTiles(out.sources[s], width, height);
+        for (int32_t ty = span.ty0; ty <= span.ty1; ++ty) {
+            const size_t row = size_t(ty) * size_t(out.tilesX);
+            for (int32_t tx = span.tx0; tx <= span.tx1; ++tx) {
+                out.tileSources[size_t(cursor[row + size_t(tx)]++)] = int32_t(s);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+SourceBox SourceFootprint(const Source& source) {
+    const float hx = std::fabs(source.dx) * 0.5f;
+    const float hy = std::fabs(source.dy) * 0.5f;
+    const float fx = float(source.x);
+    const float fy = float(source.y);
+    return {SaturateToInt32(std::floor(fx - hx - 1.0f)), SaturateToInt32(std::ceil(fx + hx + 1.0f)),
+            SaturateToInt32(std::floor(fy - hy - 1.0f)), SaturateToInt32(std::ceil(fy + hy + 1.0f))};
+}
+
+TileSpan SourceTiles(const Source& source, int32_t width, int32_t height) {
+    const SourceBox box = SourceFootprint(source);
+    return {std::max(box.x0, 0) / kSmearTileSize, std::min(box.x1, width - 1) / kSmearTileSize,
+            std::max(box.y0, 0) / kSmearTileSize, std::min(box.y1, height - 1) / kSmearTileSize};
+}
+
+OrderedSources BuildSmearSources(int32_t width, int32_t height, const float* vectorX,
+                                 const float* vectorY, const float* depthPlane,
+                                 bool depthOrdering, int32_t orderingPrecision,
+                                 float vectorScale) {
+    OrderedSources out;
+    if (width <= 0 || height <= 0) {
+        out.tileStart.assign(1, 0);
+        return out;
+    }
+    out.tilesX = (width - 1) / kSmearTileSize + 1;  // (width + 15) / 16 without overflow
+    const int32_t tilesY = (height - 1) / kSmearTileSize + 1;
+    const size_t tileCount = size_t(out.tilesX) * size_t(tilesY);
+    out.depth.assign(size_t(width) * size_t(height), 0.0f);
+    const int32_t precision =
+        std::clamp(orderingPrecision, kMinOrderingPrecision, kMaxOrderingPrecision);
+
+    ScanSources(width, height, vectorX, vectorY, depthOrdering ? depthPlane : nullptr,
+                precision, vectorScale, out);
+    std::stable_sort(out.sources.begin(), out.sources.end(),
+                     [](const Source& a, const Source& b) { return a.depthKey < b.depthKey; });
+
+    out.tileStart.assign(tileCount + 1, 0);
+    CountTileEntries(out, width, height, out.tileStart);
+    PrefixSum(out.tileStart);
+    ScatterTileEntries(out, width, height);
+    return out;
+}
+
+}  // namespace tessaroon
