@@ -1,7 +1,87 @@
 #include "frame/ParamsSetup.h"
 
+#include <cstring>
+
 namespace tessaroon {
 
-PF_Err SetupParameters(PF_InData*, PF_OutData*) { return PF_Err_NONE; }
+void CopyParamName(A_char (&dest)[32], const char* name) {
+    static_assert(sizeof(dest) == PF_MAX_EFFECT_PARAM_NAME_LEN + 1);
+    std::memset(dest, 0, sizeof(dest));
+    if (name == nullptr) return;
+    for (size_t i = 0; i < PF_MAX_EFFECT_PARAM_NAME_LEN && name[i] != '\0'; ++i) {
+        dest[i] = name[i];
+    }
+}
+
+namespace {
+
+void FillFloatSlider(const ParamSpec& spec, PF_FloatSliderDef* fs) {
+    fs->valid_min = static_cast<float>(spec.validMin);
+    fs->valid_max = static_cast<float>(spec.validMax);
+    fs->slider_min = static_cast<float>(spec.sliderMin);
+    fs->slider_max = static_cast<float>(spec.sliderMax);
+    fs->value = spec.dephault;
+    fs->dephault = spec.dephault;
+    fs->precision = spec.decimals;
+}
+
+void FillSlider(const ParamSpec& spec, PF_SliderDef* sd) {
+    sd->valid_min = static_cast<A_long>(spec.validMin);
+    sd->valid_max = static_cast<A_long>(spec.validMax);
+    sd->slider_min = static_cast<A_long>(spec.sliderMin);
+    sd->slider_max = static_cast<A_long>(spec.sliderMax);
+    sd->value = static_cast<A_long>(spec.dephault);
+    sd->dephault = static_cast<A_long>(spec.dephault);
+}
+
+}  // namespace
+
+PF_ParamDef MakeParamDef(PF_ParamIndex index, const ParamSpec& spec) {
+    PF_ParamDef def{};
+    CopyParamName(def.name, spec.name);
+    def.param_type = spec.type;
+    def.id = index;
+    def.ui_flags = spec.uiFlags;
+    def.flags = spec.flags;
+    switch (spec.type) {
+        case PF_Param_LAYER:
+            def.u.ld.dephault = static_cast<A_long>(spec.dephault);
+            break;
+        case PF_Param_FLOAT_SLIDER:
+            FillFloatSlider(spec, &def.u.fs_d);
+            break;
+        case PF_Param_SLIDER:
+            FillSlider(spec, &def.u.sd);
+            break;
+        case PF_Param_POPUP:
+            def.u.pd.num_choices = spec.numChoices;
+            def.u.pd.dephault = static_cast<A_short>(spec.dephault);
+            def.u.pd.value = static_cast<A_long>(spec.dephault);
+            def.u.pd.namesptr = spec.choices;
+            break;
+        case PF_Param_CHECKBOX:
+            def.u.bd.dephault = static_cast<A_long>(spec.dephault);
+            def.u.bd.value = static_cast<A_long>(spec.dephault);
+            def.u.bd.nameptr = "";  // the control's name is its only label
+            break;
+        default:  // groups carry a name and flags only
+            break;
+    }
+    return def;
+}
+
+PF_Err SetupParameters(PF_InData* inData, PF_OutData* outData) {
+    if (inData == nullptr || outData == nullptr || inData->inter.add_param == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    PF_ParamIndex index = kParamSource;
+    for (const ParamSpec& spec : kParamTable) {
+        PF_ParamDef def = MakeParamDef(++index, spec);
+        const PF_Err err = inData->inter.add_param(inData->effect_ref, -1, &def);
+        if (err != PF_Err_NONE) return err;
+    }
+    outData->num_params = kParamCount;
+    return PF_Err_NONE;
+}
 
 }  // namespace tessaroon

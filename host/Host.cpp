@@ -260,6 +260,17 @@ int Host::paramIndex(const std::string& name) const {
     return -1;
 }
 
+int Host::uniqueParamIndex(const std::string& name) const {
+    int found = -1;
+    for (size_t i = 0; i < params_.size(); ++i) {
+        if (name != params_[i].def.name) continue;
+        if (found != -1) throw std::invalid_argument("several parameters are named " + name);
+        found = int(i);
+    }
+    if (found == -1) throw std::out_of_range("no parameter named " + name);
+    return found;
+}
+
 void Host::setFloat(int index, double value) {
     ParamState* p = param(index);
     if (p == nullptr) throw std::out_of_range("no parameter " + std::to_string(index));
@@ -278,6 +289,19 @@ void Host::setLayer(int index, HostWorld* layer) {
         throw std::out_of_range("parameter " + std::to_string(index) + " is not a layer");
     }
     p->layer = layer;
+}
+
+void Host::setUiFlags(int index, PF_ParamUIFlags flags) {
+    ParamState* p = param(index);
+    if (p == nullptr) throw std::out_of_range("no parameter " + std::to_string(index));
+    p->def.ui_flags = flags;
+    p->panelUiFlags = flags;
+}
+
+std::vector<PF_ParamUIFlags> Host::panelUiFlags() const {
+    std::vector<PF_ParamUIFlags> flags;
+    for (const ParamState& p : params_) flags.push_back(p.panelUiFlags);
+    return flags;
 }
 
 // ---- Faults ----------------------------------------------------------------------------
@@ -391,9 +415,20 @@ std::vector<CallRecord> Host::calls() const {
     return calls_;
 }
 
+std::vector<CheckoutRecord> Host::checkouts() const {
+    std::lock_guard lock(mutex_);
+    return checkouts_;
+}
+
+void Host::recordCheckout(const CheckoutRecord& record) {
+    std::lock_guard lock(mutex_);
+    if (recordCalls_) checkouts_.push_back(record);
+}
+
 void Host::clearCalls() {
     std::lock_guard lock(mutex_);
     calls_.clear();
+    checkouts_.clear();
 }
 
 int Host::callCount(Callback cb, int index) const {

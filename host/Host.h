@@ -66,6 +66,17 @@ struct CallRecord {
     int index;  // parameter index, checkout id, or -1
 };
 
+// A parameter or pre-render layer checkout as the module asked for it.
+struct CheckoutRecord {
+    Callback callback;  // CheckoutParam or CheckoutLayer
+    int index;          // parameter index
+    int checkoutId;     // layer checkouts; -1 for parameters
+    A_long time;
+    A_long timeStep;
+    A_u_long timeScale;
+    PF_RenderRequest request;  // layer checkouts; zero for parameters
+};
+
 // One recorded parameter: its declaration and the value the project holds.
 struct ParamState {
     PF_ParamDef def{};
@@ -147,8 +158,18 @@ public:
     // ---- Parameters -------------------------------------------------------------
     const std::deque<ParamState>& params() const { return params_; }
     int paramIndex(const std::string& name) const;  // -1 when unknown
+    // The one parameter of that name; throws when there is none or several
+    // ("Output Mode" names a hidden control too).
+    int uniqueParamIndex(const std::string& name) const;
     void setFloat(int index, double value);
     void setInt(int index, A_long value);
+    void setFloat(const std::string& name, double value) { setFloat(uniqueParamIndex(name), value); }
+    void setInt(const std::string& name, A_long value) { setInt(uniqueParamIndex(name), value); }
+    // What the host holds for a control's UI flags, as if a project had set
+    // them: checkouts hand them out and the panel shows them.
+    void setUiFlags(int index, PF_ParamUIFlags flags);
+    // The panel's UI flags of every parameter, by index.
+    std::vector<PF_ParamUIFlags> panelUiFlags() const;
     void setLayer(int index, HostWorld* layer);  // 0 is the source; null: no layer
 
     // ---- Faults and cancellation -------------------------------------------------
@@ -169,6 +190,7 @@ public:
 
     // ---- The books --------------------------------------------------------------
     std::vector<CallRecord> calls() const;
+    std::vector<CheckoutRecord> checkouts() const;  // cleared with the call log
     void clearCalls();
     // Long runs (the tool's sequences) switch the call log off.
     void recordCalls(bool on) { recordCalls_ = on; }
@@ -189,6 +211,7 @@ public:
     };
     // Records the call and says whether a fault applies to it.
     const Fault* Trip(Callback cb, int index, const std::string& suite = "");
+    void recordCheckout(const CheckoutRecord& record);
     void paramCheckedOut(int index);
     bool paramCheckedIn(int index);
     void suiteAcquired(const std::string& name);
@@ -216,6 +239,7 @@ private:
     mutable std::mutex mutex_;
     std::array<std::vector<Fault>, size_t(Callback::Count)> faults_;
     std::vector<CallRecord> calls_;
+    std::vector<CheckoutRecord> checkouts_;
     std::map<int, int> paramCheckouts_;
     int unmatchedCheckins_ = 0;
     std::map<std::string, int> suites_;

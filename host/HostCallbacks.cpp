@@ -62,9 +62,10 @@ void FillParam(const ParamState& p, PF_ParamDef* def) {
 
 // ---- Interaction callbacks ------------------------------------------------------
 
-PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long, A_long, A_u_long,
-                     PF_ParamDef* def) {
+PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long timeStep,
+                     A_u_long timeScale, PF_ParamDef* def) {
     Host* host = ContextOf(ref)->host;
+    host->recordCheckout({Callback::CheckoutParam, index, -1, time, timeStep, timeScale, {}});
     PF_Err err;
     bool null;
     if (Faulted(host, Callback::CheckoutParam, index, &err, &null)) return err;
@@ -170,9 +171,11 @@ A_long Sprintf(A_char* buffer, const A_char* format, ...) {
 // ---- Pre-render and smart render callbacks ---------------------------------------
 
 PF_Err CheckoutLayer(PF_ProgPtr ref, PF_ParamIndex index, A_long checkoutId,
-                     const PF_RenderRequest* req, A_long, A_long, A_u_long,
-                     PF_CheckoutResult* result) {
+                     const PF_RenderRequest* req, A_long time, A_long timeStep,
+                     A_u_long timeScale, PF_CheckoutResult* result) {
     Host* host = ContextOf(ref)->host;
+    host->recordCheckout({Callback::CheckoutLayer, index, checkoutId, time, timeStep, timeScale,
+                          req != nullptr ? *req : PF_RenderRequest{}});
     PF_Err err;
     bool null;
     if (Faulted(host, Callback::CheckoutLayer, checkoutId, &err, &null)) return err;
