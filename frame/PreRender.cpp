@@ -1,7 +1,185 @@
 #include "frame/PreRender.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "frame/ParamGuard.h"
+#include "frame/ParamsTable.h"
+#include "frame/PreRenderData.h"
+#include "frame/RenderSettings.h"
+
 namespace tessaroon {
 
-PF_Err SmartPreRender(PF_InData*, PF_OutData*, PF_PreRenderExtra*) { return PF_Err_NONE; }
+namespace {
+
+// The settings parameters, each under its own guard. Members are made in
+// declaration order, which is the checkout order, and end in reverse.
+struct SettingsCheckouts {
+    explicit SettingsCheckouts(const PF_InData* in)
+        : maxDisplacement(in, kParamMaxDisplacement),
+          blurMultiplier(in, kParamBlurMultiplier),
+          vectorMapping(in, kParamVectorChannelMapping),
+          depthBlackPoint(in, kParamDepthBlackPoint),
+          depthWhitePoint(in, kParamDepthWhitePoint),
+          invertDepth(in, kParamInvertDepth),
+          outputMode(in, kParamOutputMode),
+          depthChannel(in, kParamDepthChannel),
+          orderingPrecision(in, kParamDepthOrderingPrecision),
+          depthTolerance(in, kParamDepthTolerance),
+          falloffCurve(in, kParamFalloffCurve),
+          smearStrength(in, kParamSmearStrength) {}
+
+    // The fields pre-render owns; the rest belong to the render stages' copies.
+    void fill(RenderSettings* s) const {
+        s->maxDisplacement = maxDisplacement.floatValue(kFailedMaxDisplacement);
+        s->blurMultiplier = blurMultiplier.floatValue(kFailedBlurMultiplier);
+        s->vectorMapping = vectorMapping.popupValue(kFailedVectorMapping);
+        s->depthBlackPoint = depthBlackPoint.floatValue(kFailedDepthBlackPoint);
+        s->depthWhitePoint = depthWhitePoint.floatValue(kFailedDepthWhitePoint);
+        s->invertDepth = invertDepth.ticked();
+        s->depthChannel = depthChannel.popupValue(kFailedDepthChannel);
+        s->outputMode = outputMode.checkedOut() ? OutputModeFromPopup(outputMode.def().u.pd.value)
+                                                : kOutputFinal;
+        s->orderingPrecision = orderingPrecision.checkedOut()
+                                   ? OrderingPrecisionFromPopup(orderingPrecision.def().u.pd.value)
+                                   : kFailedOrderingPrecision;
+        s->depthTolerance = depthTolerance.checkedOut()
+                                ? PercentToFraction(depthTolerance.def().u.fs_d.value)
+                                : kFailedDepthTolerance;
+        s->falloffCurve = falloffCurve.checkedOut()
+                              ? FalloffCurveFromPopup(falloffCurve.def().u.pd.value)
+                              : kFailedFalloffCurve;
+        s->smearStrength = smearStrength.checkedOut()
+                               ? PercentToFraction(smearStrength.def().u.fs_d.value)
+                               : kFailedSmearStrength;
+    }
+
+    ParamGuard maxDisplacement;
+    ParamGuard blurMultiplier;
+    ParamGuard vectorMapping;
+    ParamGuard depthBlackPoint;
+    ParamGuard depthWhitePoint;
+    ParamGuard invertDepth;
+    ParamGuard outputMode;
+    ParamGuard depthChannel;
+    ParamGuard orderingPrecision;
+    ParamGuard depthTolerance;
+    ParamGuard falloffCurve;
+    ParamGuard smearStrength;
+};
+
+// The record's handle until the host takes it: whatever ends pre-render early,
+// an exception included, unlocks it and gives it back.
+class RecordHandle {
+public:
+    explicit RecordHandle(const PF_UtilCallbacks* utils)
+        : utils_(utils), handle_(utils->host_new_handle(sizeof(RenderSettings))) {}
+    ~RecordHandle() {
+        unlock();
+        if (handle_ != nullptr) utils_->host_dispose_handle(handle_);
+    }
+    RecordHandle(const RecordHandle&) = delete;
+    RecordHandle& operator=(const RecordHandle&) = delete;
+
+    bool valid() const { return handle_ != nullptr; }
+    void* lock() {
+        storage_ = utils_->host_lock_handle(handle_);
+        return storage_;
+    }
+    void unlock() {
+        if (storage_ != nullptr) utils_->host_unlock_handle(handle_);
+        storage_ = nullptr;
+    }
+    PF_Handle release() {
+        unlock();
+        PF_Handle h = handle_;
+        handle_ = nullptr;
+        return h;
+    }
+
+private:
+    const PF_UtilCallbacks* utils_;
+    PF_Handle handle_;
+    void* storage_ = nullptr;
+};
+
+bool HasHandleCallbacks(const PF_UtilCallbacks* utils) {
+    return utils != nullptr && utils->host_new_handle != nullptr &&
+           utils->host_lock_handle != nullptr && utils->host_unlock_handle != nullptr &&
+           utils->host_dispose_handle != nullptr;
+}
+
+PF_Err CheckoutLayers(const PF_InData* in, const PF_PreRenderExtra* extra,
+                      const PF_RenderRequest& request) {
+    // Checkout ids equal the layers' parameter indices; the render stages use the same.
+    for (PF_ParamIndex layer : {kParamSource, kParamMotionVectorsLayer, kParamDepthMapLayer}) {
+        PF_CheckoutResult unused{};
+        const PF_Err err = extra->cb->checkout_layer(in->effect_ref, layer, layer, &request,
+                                                     in->current_time, in->time_step,
+                                                     in->time_scale, &unused);
+        if (err != PF_Err_NONE) return err;
+    }
+    return PF_Err_NONE;
+}
+
+// Snapshots the settings into a handle and hands it to the host. Every path
+// that cannot complete leaves the frame with no pre-render data, so the render
+// stages use their fallbacks rather than a record they could misread.
+void StoreSettings(const PF_InData* in, A_long gpuAcceleration, PF_PreRenderOutput* output) {
+    if (!HasHandleCallbacks(in->utils)) return;
+    RecordHandle handle(in->utils);
+    if (!handle.valid()) return;
+    std::unique_ptr<PreRenderData> data(
+        new (std::nothrow) PreRenderData{nullptr, in->utils->host_dispose_handle});
+    if (data == nullptr) return;
+    void* storage = handle.lock();
+    if (storage == nullptr) return;
+    {
+        SettingsCheckouts params(in);
+        RenderSettings record;
+        std::memcpy(&record, storage, sizeof(record));  // the render stages' fields stay as they are
+        params.fill(&record);
+        std::memcpy(storage, &record, sizeof(record));
+        if (gpuAcceleration != kGpuAccelerationOff && record.outputMode == kOutputFinal) {
+            output->flags = static_cast<A_u_short>(output->flags |
+                                                   PF_RenderOutputFlag_GPU_RENDER_POSSIBLE);
+        }
+        handle.unlock();
+    }
+    data->handle = handle.release();
+    output->pre_render_data = data.release();
+    output->delete_pre_render_data_func = &DeletePreRenderData;
+}
+
+}  // namespace
+
+PF_Err SmartPreRender(PF_InData* inData, PF_OutData*, PF_PreRenderExtra* extra) {
+    if (inData == nullptr || extra == nullptr || extra->input == nullptr ||
+        extra->output == nullptr || extra->cb == nullptr ||
+        extra->cb->checkout_layer == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    A_long gpuAcceleration = 0;
+    {
+        ParamGuard gpu(inData, kParamGpuAcceleration);
+        if (!gpu.checkedOut()) return gpu.error();
+        gpuAcceleration = gpu.def().u.pd.value;
+    }
+
+    const PF_RenderRequest request = extra->input->output_request;
+    const PF_Err err = CheckoutLayers(inData, extra, request);
+    if (err != PF_Err_NONE) return err;
+
+    PF_PreRenderOutput* output = extra->output;
+    StoreSettings(inData, gpuAcceleration, output);
+
+    // Inputs are asked for exactly the output's rectangle, so it neither grows
+    // nor shrinks: smears are cut at the edge of the request.
+    output->result_rect = request.rect;
+    output->max_result_rect = request.rect;
+    output->solid = 0;
+    return PF_Err_NONE;
+}
 
 }  // namespace tessaroon

@@ -1,0 +1,168 @@
+// The settings record pre-render stores, read back as a render stage reads it:
+// values, mappings, clamps and the stand-ins for refused checkouts.
+#include <functional>
+#include <string>
+
+#include "integration/PreRenderFixture.h"
+
+namespace tessaroon::testing {
+namespace {
+
+using host::Callback;
+
+TEST_F(PreRenderTest, DefaultControlsGiveTheDefaultRecord) {
+    const PreRenderRun run = Run();
+    ASSERT_EQ(run.err, PF_Err_NONE);
+    const auto record = Record(run.out);
+    ASSERT_TRUE(record.has_value());
+    ExpectSameSettings(*record, DefaultRecord());
+    EXPECT_EQ(record->depthTolerance, 0.005f);
+    EXPECT_EQ(record->smearStrength, 0.35f);
+}
+
+TEST_F(PreRenderTest, EachControlReachesItsField) {
+    using Change = std::function<void(RenderSettings&)>;
+    const struct {
+        int index;
+        double value;
+        Change expect;
+    } cases[] = {
+        {3, 123.456, [](RenderSettings& s) { s.maxDisplacement = static_cast<float>(123.456); }},
+        {4, 2.75, [](RenderSettings& s) { s.blurMultiplier = 2.75f; }},
+        {5, 2, [](RenderSettings& s) { s.vectorMapping = 2; }},
+        {5, 7, [](RenderSettings& s) { s.vectorMapping = 7; }},  // stored unclamped
+        {14, 0.2, [](RenderSettings& s) { s.depthBlackPoint = static_cast<float>(0.2); }},
+        {15, 0.8, [](RenderSettings& s) { s.depthWhitePoint = static_cast<float>(0.8); }},
+        {16, 1, [](RenderSettings& s) { s.invertDepth = true; }},
+        {13, 1, [](RenderSettings& s) { s.depthChannel = 1; }},
+        {13, 9, [](RenderSettings& s) { s.depthChannel = 9; }},  // stored unclamped
+        {28, 1, [](RenderSettings& s) { s.outputMode = 1; }},
+        {28, 2, [](RenderSettings& s) { s.outputMode = 3; }},  // "Raw Vectors"
+        {28, 3, [](RenderSettings& s) { s.outputMode = 2; }},  // "Adjusted Depth"
+        {28, 0, [](RenderSettings& s) { s.outputMode = 1; }},
+        {28, 4, [](RenderSettings& s) { s.outputMode = 1; }},
+        {27, 0, [](RenderSettings& s) { s.orderingPrecision = 256; }},
+        {27, 1, [](RenderSettings& s) { s.orderingPrecision = 256; }},
+        {27, 2, [](RenderSettings& s) { s.orderingPrecision = 1024; }},
+        {27, 3, [](RenderSettings& s) { s.orderingPrecision = 4096; }},
+        {27, 4, [](RenderSettings& s) { s.orderingPrecision = 65536; }},
+        {27, 6, [](RenderSettings& s) { s.orderingPrecision = 262144; }},
+        {27, 7, [](RenderSettings& s) { s.orderingPrecision = 262144; }},
+        {26, 0.5, [](RenderSettings& s) { s.depthTolerance = 0.005f; }},
+        {26, 100, [](RenderSettings& s) { s.depthTolerance = 1.0f; }},
+        {26, 150, [](RenderSettings& s) { s.depthTolerance = 1.0f; }},
+        {26, -3, [](RenderSettings& s) { s.depthTolerance = 0.0f; }},
+        {26, 7.3, [](RenderSettings& s) { s.depthTolerance = static_cast<float>(7.3) * 0.01f; }},
+        {25, 0, [](RenderSettings& s) { s.falloffCurve = 1; }},
+        {25, 2, [](RenderSettings& s) { s.falloffCurve = 2; }},
+        {25, 9, [](RenderSettings& s) { s.falloffCurve = 4; }},
+        {24, 80, [](RenderSettings& s) { s.smearStrength = 80.0f * 0.01f; }},
+        {24, 101, [](RenderSettings& s) { s.smearStrength = 1.0f; }},
+        {24, -1, [](RenderSettings& s) { s.smearStrength = 0.0f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("parameter " + std::to_string(c.index) + " = " + std::to_string(c.value));
+        ASSERT_EQ(host->ParamsSetup().err, PF_Err_NONE);  // back to the defaults
+        Set(c.index, c.value);
+        const PreRenderRun run = Run();
+        ASSERT_EQ(run.err, PF_Err_NONE);
+        const auto record = Record(run.out);
+        ASSERT_TRUE(record.has_value());
+        RenderSettings want = DefaultRecord();
+        c.expect(want);
+        ExpectSameSettings(*record, want);
+    }
+}
+
+TEST_F(PreRenderTest, ARefusedSettingCheckoutGivesThatFieldItsStandIn) {
+    // Every setting away from its default and its stand-in, so each stand-in shows.
+    const struct {
+        int index;
+        double value;
+    } settings[] = {{3, 99}, {4, 3}, {5, 2}, {14, 0.25}, {15, 0.75}, {16, 1},
+                    {28, 2}, {13, 2}, {27, 2}, {26, 3}, {25, 2}, {24, 50}};
+    for (const auto& s : settings) Set(s.index, s.value);
+    RenderSettings set{};
+    set.maxDisplacement = 99.0f;
+    set.blurMultiplier = 3.0f;
+    set.vectorMapping = 2;
+    set.depthBlackPoint = 0.25f;
+    set.depthWhitePoint = 0.75f;
+    set.invertDepth = true;
+    set.outputMode = 3;
+    set.depthChannel = 2;
+    set.orderingPrecision = 1024;
+    set.depthTolerance = 3.0f * 0.01f;
+    set.falloffCurve = 2;
+    set.smearStrength = 50.0f * 0.01f;
+
+    using Change = std::function<void(RenderSettings&)>;
+    const struct {
+        int index;
+        Change standIn;
+    } cases[] = {
+        {3, [](RenderSettings& s) { s.maxDisplacement = 64.0f; }},
+        {4, [](RenderSettings& s) { s.blurMultiplier = 0.5f; }},
+        {5, [](RenderSettings& s) { s.vectorMapping = 1; }},
+        {14, [](RenderSettings& s) { s.depthBlackPoint = 0.0f; }},
+        {15, [](RenderSettings& s) { s.depthWhitePoint = 1.0f; }},
+        {16, [](RenderSettings& s) { s.invertDepth = false; }},
+        {28, [](RenderSettings& s) { s.outputMode = 1; }},
+        {13, [](RenderSettings& s) { s.depthChannel = 5; }},
+        {27, [](RenderSettings& s) { s.orderingPrecision = 131072; }},
+        {26, [](RenderSettings& s) { s.depthTolerance = 0.005f; }},
+        {25, [](RenderSettings& s) { s.falloffCurve = 4; }},
+        {24, [](RenderSettings& s) { s.smearStrength = 0.35f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("refused parameter " + std::to_string(c.index));
+        host->clearFaults();
+        host->clearCalls();
+        host->fail(Callback::CheckoutParam, 1234, c.index);
+        const PreRenderRun run = Run();
+        ASSERT_EQ(run.err, PF_Err_NONE);  // absorbed by the stand-in
+        const auto record = Record(run.out);
+        ASSERT_TRUE(record.has_value());
+        RenderSettings want = set;
+        c.standIn(want);
+        ExpectSameSettings(*record, want);
+        EXPECT_EQ(host->callCount(Callback::CheckinParam, c.index), 0);
+        EXPECT_EQ(host->callCount(Callback::CheckinParam), 12);  // 10 and the other eleven
+    }
+}
+
+TEST_F(PreRenderTest, WithEverySettingRefusedTheRecordHoldsOnlyStandIns) {
+    for (int index : {3, 4, 5, 13, 14, 15, 16, 24, 25, 26, 27, 28}) {
+        Set(index, index == 16 ? 1 : 2);
+        host->fail(Callback::CheckoutParam, 77, index);
+    }
+    const PreRenderRun run = Run();
+    ASSERT_EQ(run.err, PF_Err_NONE);
+    const auto record = Record(run.out);
+    ASSERT_TRUE(record.has_value());
+    // The stand-ins are the defaults of the controls they stand for.
+    ExpectSameSettings(*record, DefaultRecord());
+    EXPECT_TRUE(GpuOffered(run.out));
+    EXPECT_EQ(host->callCount(Callback::CheckinParam), 1);
+}
+
+TEST_F(PreRenderTest, HiddenControlsChangeNothing) {
+    const PreRenderRun before = Run();
+    const struct {
+        int index;
+        double value;
+    } hidden[] = {{6, 3}, {7, 1}, {8, 0.25}, {9, 40}, {11, 2}, {17, 3},
+                  {18, 0.4}, {19, 0.6}, {20, 1}, {22, 0}, {23, 0.9}};
+    for (const auto& h : hidden) Set(h.index, h.value);
+    const PreRenderRun after = Run();
+    ASSERT_EQ(after.err, PF_Err_NONE);
+    const auto record = Record(after.out);
+    ASSERT_TRUE(record.has_value());
+    ExpectSameSettings(*record, *Record(before.out));
+    EXPECT_EQ(after.out.flags, before.out.flags);
+    // They are not even read.
+    for (const auto& h : hidden) EXPECT_EQ(host->callCount(Callback::CheckoutParam, h.index), 0);
+}
+
+}  // namespace
+}  // namespace tessaroon::testing
