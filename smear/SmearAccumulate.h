@@ -51,10 +51,12 @@ constexpr float kSmearMinWeight = 1e-7f;
 constexpr float kExpFalloffFloor = 0.006737947f;  // e^-5
 constexpr float kExpFalloffRange = 0.99326205f;   // 1 - e^-5
 
-// A NaN maps to lo, so a broken alpha or setting counts as nothing rather
-// than spreading through every pixel it reaches.
+// For lo < hi. A NaN maps to lo, so a broken alpha or setting counts as
+// nothing rather than spreading through every pixel it reaches. Written as
+// two selects a compiler can turn into max and min.
 TESSAROON_HOST_DEVICE inline float SmearClamp(float v, float lo, float hi) {
-    return v > lo ? (v < hi ? v : hi) : lo;
+    const float atLeast = v > lo ? v : lo;
+    return atLeast < hi ? atLeast : hi;
 }
 
 // The settings the walk reads, strength already clamped.
@@ -104,35 +106,76 @@ TESSAROON_HOST_DEVICE inline float SmearDepthFactor(float pixelDepth, float sour
     return 1.0f - (r * r) * (3.0f - 2.0f * r);
 }
 
-// The weight of a source at pixel offset (ex, ey) from it. Offsets a full
-// pixel across or half the length along return 0 at once: their cross-section
-// or falloff is exactly 0, so w would be 0 anyway.
+// Signed distance of pixel offset (ex, ey) across the segment's axis.
+TESSAROON_HOST_DEVICE inline float SmearAcross(const SmearAxis& axis, float ex, float ey) {
+    return axis.uy * ex - axis.ux * ey;
+}
+
+// Whether pixel offset (ex, ey) from a source lies within its segment: less
+// than a pixel across it and less than half its length along it. If so, the
+// cross-section ramp and tau, the position along the segment from the centre
+// (0) to the end (1). Outside, the ramp or the falloff would be exactly 0.
+template <class Form>
+TESSAROON_HOST_DEVICE inline bool SmearReach(const SmearAxis& axis, float ex, float ey,
+                                             float& ramp, float& tau) {
+    ramp = 1.0f - std::fabs(SmearAcross(axis, ex, ey));
+    if (ramp <= 0.0f) return false;
+    const float along = std::fabs(Form::MulAdd(axis.ux, ex, axis.uy * ey));
+    if (along >= axis.halfLength) return false;
+    tau = SmearClamp(along / axis.halfLength, 0.0f, 1.0f);
+    return true;
+}
+
+// The depth test's factor for a source at a receiving pixel; 1 without depth
+// ordering.
+TESSAROON_HOST_DEVICE inline float SmearDepthFactorFor(const SmearTerms& terms, float pixelDepth,
+                                                       float sourceDepth) {
+    return terms.depthOrdering ? SmearDepthFactor(pixelDepth, sourceDepth, terms.depthTolerance)
+                               : 1.0f;
+}
+
+// w from its parts in the formula's order: cross-section, falloff, strength,
+// depth. A factor of 1 leaves the product's bits as they are.
+TESSAROON_HOST_DEVICE inline float SmearScaledWeight(float ramp, float falloff, float depthFactor,
+                                                     const SmearTerms& terms) {
+    return ramp * falloff * terms.strength * depthFactor;
+}
+
+// The weight of a source at pixel offset (ex, ey) from it; 0 out of reach or
+// blocked by the depth test, before the falloff is worked out.
 template <class Form>
 TESSAROON_HOST_DEVICE inline float SmearWeight(const SmearAxis& axis, float ex, float ey,
                                                float sourceDepth, float pixelDepth,
                                                const SmearTerms& terms) {
-    const float across = axis.uy * ex - axis.ux * ey;
-    const float ramp = 1.0f - std::fabs(across);
-    if (ramp <= 0.0f) return 0.0f;
-    const float along = std::fabs(Form::MulAdd(axis.ux, ex, axis.uy * ey));
-    if (along >= axis.halfLength) return 0.0f;
-    const float tau = SmearClamp(along / axis.halfLength, 0.0f, 1.0f);
-    float w = ramp * SmearFalloff<Form>(terms.falloffCurve, tau) * terms.strength;
-    if (terms.depthOrdering) w *= SmearDepthFactor(pixelDepth, sourceDepth, terms.depthTolerance);
-    return w;
+    float ramp = 0.0f, tau = 0.0f;
+    if (!SmearReach<Form>(axis, ex, ey, ramp, tau)) return 0.0f;
+    const float depthFactor = SmearDepthFactorFor(terms, pixelDepth, sourceDepth);
+    if (depthFactor <= 0.0f) return 0.0f;
+    return SmearScaledWeight(ramp, SmearFalloff<Form>(terms.falloffCurve, tau), depthFactor, terms);
+}
+
+// How much of what lies below a source's colour covers: its alpha clamped.
+TESSAROON_HOST_DEVICE inline float SmearCoverage(const SmearColour& c) {
+    return SmearClamp(c.alpha, 0.0f, 1.0f);
 }
 
 // The over operator on premultiplied colour: colour scaled by w alone, alpha
 // above 1 only saturating coverage.
 template <class Form>
-TESSAROON_HOST_DEVICE inline void SmearComposite(SmearColour& acc, float w, const SmearColour& c) {
-    const float alpha = w * SmearClamp(c.alpha, 0.0f, 1.0f);
+TESSAROON_HOST_DEVICE inline void SmearCompositeCovered(SmearColour& acc, float w,
+                                                        const SmearColour& c, float coverage) {
+    const float alpha = w * coverage;
     if (alpha <= 0.0f) return;
     const float keep = 1.0f - alpha;
     acc.c0 = Form::MulAdd(w, c.c0, keep * acc.c0);
     acc.c1 = Form::MulAdd(w, c.c1, keep * acc.c1);
     acc.c2 = Form::MulAdd(w, c.c2, keep * acc.c2);
     acc.alpha = Form::MulAdd(keep, acc.alpha, alpha);
+}
+
+template <class Form>
+TESSAROON_HOST_DEVICE inline void SmearComposite(SmearColour& acc, float w, const SmearColour& c) {
+    SmearCompositeCovered<Form>(acc, w, c, SmearCoverage(c));
 }
 
 // One output pixel: its own colour at the bottom, then entries [first, end)

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "decode/ParallelRows.h"
-#include "smear/SmearPixel.h"
+#include "smear/SmearTiles.h"
 
 namespace tessaroon {
 
@@ -39,20 +39,7 @@ void RunSmearBands(int32_t rows, const SmearChunk& chunk) {
 }
 
 void SmearRows(int32_t first, int32_t last, const SmearChunk& chunk) {
-    const OrderedSources& os = *chunk.sources;
-    const SmearSettings& s = *chunk.settings;
-    const size_t width = size_t(chunk.width);
-    for (int32_t y = chunk.row0 + first; y < chunk.row0 + last; ++y) {
-        for (int32_t x = 0; x < chunk.width; ++x) {
-            const size_t t = size_t(y / kSmearTileSize) * size_t(os.tilesX) +
-                             size_t(x / kSmearTileSize);
-            const size_t i = size_t(y) * width + size_t(x);
-            chunk.result[i] = SmearPixel(chunk.pixels, chunk.width, x, y, os.depth[i],
-                                         os.sources.data(), os.tileSources.data(),
-                                         os.tileStart[t], os.tileStart[t + 1], chunk.depthOrdering,
-                                         s.smearStrength, s.falloffCurve, s.depthTolerance);
-        }
-    }
+    SmearTileRows(chunk, chunk.row0 + first, chunk.row0 + last);
 }
 
 }  // namespace tessaroon

@@ -11,42 +11,78 @@ namespace {
 constexpr float kMinLength = 1e-4f;
 constexpr float kMaxComponent = 1000000.0f;
 
-// Box bounds can leave int32 only for absurd frame sizes; saturating keeps
-// the conversion defined and changes nothing in range.
-int32_t SaturateToInt32(float v) {
+// floor of a box bound, saturated: bounds leave int32 only on absurd frame
+// sizes. Inline, as the C library's floor is a call on baseline x86-64.
+int32_t FloorToInt32(float v) {
     if (v <= -2147483648.0f) return INT32_MIN;
     if (v >= 2147483648.0f) return INT32_MAX;
-    return int32_t(v);
+    const int32_t t = int32_t(v);  // toward zero; exact once floats are integers
+    return float(t) > v ? t - 1 : t;
 }
 
-float SanitisedDepth(float d) {
-    if (!std::isfinite(d) || d < 0.0f) return 0.0f;
-    return std::min(d, 1.0f);
+int32_t CeilToInt32(float v) {
+    if (v <= -2147483648.0f) return INT32_MIN;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    const int32_t t = int32_t(v);
+    return float(t) < v ? t + 1 : t;
 }
 
-float ScaledComponent(const float* plane, size_t i, float vectorScale) {
-    if (plane == nullptr) return 0.0f;
-    const float v = vectorScale * plane[i];
-    if (!std::isfinite(v)) return 0.0f;
-    return std::clamp(v, -kMaxComponent, kMaxComponent);
-}
+// One pixel of the scan: its depth, and its source when it moves.
+struct PixelScan {
+    const float* vectorX;
+    const float* vectorY;
+    const float* depthPlane;  // null without depth ordering
+    int32_t precision;
+    float vectorScale;
 
-void ScanSources(int32_t width, int32_t height, const float* vectorX, const float* vectorY,
-                 const float* depthPlane, int32_t precision, float vectorScale,
-                 OrderedSources& out) {
-    const float precisionF = float(precision);
+    static float SanitisedDepth(float d) {
+        if (!std::isfinite(d) || d < 0.0f) return 0.0f;
+        return std::min(d, 1.0f);
+    }
+
+    float Component(const float* plane, size_t i) const {
+        if (plane == nullptr) return 0.0f;
+        const float v = vectorScale * plane[i];
+        if (!std::isfinite(v)) return 0.0f;
+        return std::clamp(v, -kMaxComponent, kMaxComponent);
+    }
+
+    float DepthAt(size_t i) const {
+        return depthPlane != nullptr ? SanitisedDepth(depthPlane[i]) : 0.0f;
+    }
+
+    bool SourceAt(int32_t x, int32_t y, size_t i, float u, Source& s) const {
+        const float dx = Component(vectorX, i);
+        const float dy = Component(vectorY, i);
+        const float length = std::sqrt(dy * dy + dx * dx);
+        if (length < kMinLength) return false;  // a resting pixel is never smeared
+        // Depth 1 would give key P: the top key is shared with the level below.
+        const int32_t key = std::min(int32_t(u * float(precision)), precision - 1);
+        s = {x, y, key, dx, dy, length, u};
+        return true;
+    }
+};
+
+// The scan and the stable sort by key in one: a counting sort. Pass one
+// stores the depths and counts each key; pass two places every source after
+// those of lower keys and, within its key, in scan order, exactly where a
+// stable sort of the scan would put it.
+void ScanSorted(int32_t width, int32_t height, const PixelScan& scan, OrderedSources& out) {
+    std::vector<size_t> next(size_t(scan.precision) + 1, 0);
+    Source s{};
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const size_t i = size_t(y) * size_t(width) + size_t(x);
-            const float u = depthPlane != nullptr ? SanitisedDepth(depthPlane[i]) : 0.0f;
-            out.depth[i] = u;
-            const float dx = ScaledComponent(vectorX, i, vectorScale);
-            const float dy = ScaledComponent(vectorY, i, vectorScale);
-            const float length = std::sqrt(dy * dy + dx * dx);
-            if (length < kMinLength) continue;  // a resting pixel is never smeared
-            // Depth 1 would give key P: the top key is shared with the level below.
-            const int32_t key = std::min(int32_t(u * precisionF), precision - 1);
-            out.sources.push_back({x, y, key, dx, dy, length, u});
+            out.depth[i] = scan.DepthAt(i);
+            if (scan.SourceAt(x, y, i, out.depth[i], s)) ++next[size_t(s.depthKey) + 1];
+        }
+    }
+    for (size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+    out.sources.resize(next.back());
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            if (scan.SourceAt(x, y, i, out.depth[i], s)) out.sources[next[size_t(s.depthKey)]++] = s;
         }
     }
 }
@@ -95,8 +131,8 @@ SourceBox SourceFootprint(const Source& source) {
     const float hy = std::fabs(source.dy) * 0.5f;
     const float fx = float(source.x);
     const float fy = float(source.y);
-    return {SaturateToInt32(std::floor(fx - hx - 1.0f)), SaturateToInt32(std::ceil(fx + hx + 1.0f)),
-            SaturateToInt32(std::floor(fy - hy - 1.0f)), SaturateToInt32(std::ceil(fy + hy + 1.0f))};
+    return {FloorToInt32(fx - hx - 1.0f), CeilToInt32(fx + hx + 1.0f), FloorToInt32(fy - hy - 1.0f),
+            CeilToInt32(fy + hy + 1.0f)};
 }
 
 TileSpan SourceTiles(const Source& source, int32_t width, int32_t height) {
@@ -121,10 +157,9 @@ OrderedSources BuildSmearSources(int32_t width, int32_t height, const float* vec
     const int32_t precision =
         std::clamp(orderingPrecision, kMinOrderingPrecision, kMaxOrderingPrecision);
 
-    ScanSources(width, height, vectorX, vectorY, depthOrdering ? depthPlane : nullptr,
-                precision, vectorScale, out);
-    std::stable_sort(out.sources.begin(), out.sources.end(),
-                     [](const Source& a, const Source& b) { return a.depthKey < b.depthKey; });
+    const PixelScan scan{vectorX, vectorY, depthOrdering ? depthPlane : nullptr, precision,
+                         vectorScale};
+    ScanSorted(width, height, scan, out);
 
     out.tileStart.assign(tileCount + 1, 0);
     CountTileEntries(out, width, height, out.tileStart);

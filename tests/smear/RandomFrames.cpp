@@ -17,26 +17,26 @@ struct Dice {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// A smear vector in pixels: mostly short, some long enough to cross tiles.
-float VectorPixels(Dice& d, int kind) {
-    switch (kind) {
-        case 0: return 0.0f;
-        case 1: return d.Uniform(-4e-5f, 4e-5f);  // below the resting threshold
-        case 2: return d.Uniform(-3.0f, 3.0f);
-        case 3: return d.Uniform(-40.0f, 40.0f);
-        case 4: return d.Chance(0.5f) ? kNaN : -kInf;
-        default: return d.Chance(0.5f) ? 3.0e6f : -2.0e7f;  // beyond the clamp
-    }
-}
+// A smear vector in pixels: mostly short, some long enough to cross tiles,
+// some along an axis or just off it, where reach estimates are least exact.
+struct Vector {
+    float x, y;
+};
 
-int VectorKind(Dice& d) {
+Vector VectorPixels(Dice& d) {
     const float r = d.Uniform(0.0f, 1.0f);
-    if (r < 0.25f) return 0;
-    if (r < 0.32f) return 1;
-    if (r < 0.72f) return 2;
-    if (r < 0.95f) return 3;
-    if (r < 0.99f) return 4;
-    return 5;
+    const float sign = d.Chance(0.5f) ? 1.0f : -1.0f;
+    if (r < 0.22f) return {0.0f, 0.0f};
+    if (r < 0.28f) return {d.Uniform(-4e-5f, 4e-5f), d.Uniform(-4e-5f, 4e-5f)};  // resting
+    if (r < 0.60f) return {d.Uniform(-3.0f, 3.0f), d.Uniform(-3.0f, 3.0f)};
+    if (r < 0.80f) return {d.Uniform(-40.0f, 40.0f), d.Uniform(-40.0f, 40.0f)};
+    if (r < 0.84f) return {sign * d.Uniform(2.0f, 300.0f), 0.0f};
+    if (r < 0.88f) return {0.0f, sign * d.Uniform(2.0f, 300.0f)};
+    if (r < 0.92f) return {sign * d.Uniform(2.0f, 300.0f), d.Uniform(-0.02f, 0.02f)};
+    if (r < 0.96f) return {d.Uniform(-0.02f, 0.02f), sign * d.Uniform(2.0f, 300.0f)};
+    if (r < 0.98f) return {d.Chance(0.5f) ? kNaN : -kInf, d.Uniform(-3.0f, 3.0f)};
+    if (r < 0.99f) return {d.Uniform(-3.0f, 3.0f), kInf};
+    return {d.Chance(0.5f) ? 3.0e6f : -2.0e7f, d.Uniform(-3.0f, 3.0f)};  // beyond the clamp
 }
 
 float Depth(Dice& d) {
@@ -82,9 +82,9 @@ RandomFrame MakeRandomFrame(uint32_t seed, int32_t width, int32_t height) {
     const size_t n = size_t(width) * size_t(height);
     for (size_t i = 0; i < n; ++i) {
         f.pixels.push_back(Colour(d));
-        const int kind = VectorKind(d);
-        f.vectorX.push_back(VectorPixels(d, kind) / scale);
-        f.vectorY.push_back(VectorPixels(d, kind == 5 ? 2 : kind) / scale);
+        const Vector v = VectorPixels(d);
+        f.vectorX.push_back(v.x / scale);
+        f.vectorY.push_back(v.y / scale);
         f.depth.push_back(Depth(d));
     }
     return f;

@@ -1,0 +1,15 @@
+// The smear as first written: every pixel calls SmearPixel over its tile's
+// whole list. Kept beside the benchmarks as the yardstick for the fast form.
+#pragma once
+
+#include <vector>
+
+#include "decode/PixelRGBA.h"
+#include "smear/OrderedSmearCpu.h"
+
+namespace tessaroon::bench {
+
+std::vector<PixelRGBA> StraightforwardSmear(unsigned hardwareThreads, const SmearSettings& settings,
+                                            const SmearInput& input);
+
+}  // namespace tessaroon::bench
