@@ -1,0 +1,159 @@
+#include "decode/CpuFrame.h"
+
+#include <new>
+#include <vector>
+
+#include "decode/DepthDecode.h"
+#include "decode/ParallelRows.h"
+#include "decode/PixelWorld.h"
+#include "decode/VectorDecode.h"
+#include "smear/OrderedSmearCpu.h"
+
+namespace tessaroon {
+
+namespace {
+
+bool HasPixels(const PF_EffectWorld* w) { return w != nullptr && w->data != nullptr; }
+
+void Offsets(const PF_EffectWorld* output, const PF_EffectWorld* layer, int32_t* x, int32_t* y) {
+    if (layer == nullptr) return;  // an absent layer keeps what the record held
+    *x = output->origin_x - layer->origin_x;
+    *y = output->origin_y - layer->origin_y;
+}
+
+void WritePlane(const std::vector<PixelRGBA>& plane, const RenderSettings& s,
+                PF_EffectWorld* output) {
+    const int32_t width = output->width;
+    for (int32_t row = 0; row < output->height; ++row)
+        for (int32_t col = 0; col < width; ++col)
+            storePixel(output, col, row, s.pixelFormat, plane[size_t(row) * size_t(width) + size_t(col)]);
+}
+
+void AdjustedDepthView(const RenderSettings& s, const CpuFrameWorlds& w) {
+    for (int32_t row = 0; row < w.output->height; ++row) {
+        for (int32_t col = 0; col < w.output->width; ++col) {
+            const float d = s.hasDepthLayer ? DepthValue(s, w.depth, col, row) : 0.0f;
+            storeOpaquePixel(w.output, col, row, s.pixelFormat, {d, d, d, 1.0f});
+        }
+    }
+}
+
+void RawVectorsView(const RenderSettings& s, const CpuFrameWorlds& w) {
+    for (int32_t row = 0; row < w.output->height; ++row) {
+        for (int32_t col = 0; col < w.output->width; ++col) {
+            PixelRGBA p{0.0f, 0.0f, 0.0f, 1.0f};
+            if (w.vectors != nullptr) {
+                p = fetchPixel(w.vectors, col + s.vectorOffsetX, row + s.vectorOffsetY,
+                               s.pixelFormat);
+            }
+            storeOpaquePixel(w.output, col, row, s.pixelFormat, p);
+        }
+    }
+}
+
+// Without vectors there is nothing to smear: the source under an orange veil
+// tells the user the vector layer is missing.
+void TintedFallback(const RenderSettings& s, const CpuFrameWorlds& w) {
+    const float tintR = 0.25f * 0.9f;
+    const float tintG = 0.25f * (s.hasDepthLayer ? 0.5f : 0.7f);
+    const float tintB = 0.25f * 0.1f;
+    const int32_t width = w.output->width;
+    std::vector<PixelRGBA> plane(size_t(width) * size_t(w.output->height));
+    for (int32_t row = 0; row < w.output->height; ++row) {
+        for (int32_t col = 0; col < width; ++col) {
+            const PixelRGBA p = fetchPixel(w.source, col + s.sourceOffsetX,
+                                           row + s.sourceOffsetY, s.pixelFormat);
+            plane[size_t(row) * size_t(width) + size_t(col)] = {
+                0.75f * p.red + tintR, 0.75f * p.green + tintG, 0.75f * p.blue + tintB, p.alpha};
+        }
+    }
+    WritePlane(plane, s, w.output);
+}
+
+PF_Err FullRender(const PF_InData* inData, const RenderSettings& s, const CpuFrameWorlds& w) {
+    const int32_t width = w.output->width;
+    const int32_t height = w.output->height;
+    const size_t n = size_t(width) * size_t(height);
+
+    std::vector<PixelRGBA> sourcePlane(n, PixelRGBA{0.0f, 0.0f, 0.0f, 0.0f});
+    std::vector<float> vectorX(n, 0.0f);
+    std::vector<float> vectorY(n, 0.0f);
+    const VectorDecodeInput vectors{&s, w.source, w.vectors, width,
+                                    sourcePlane.data(), vectorX.data(), vectorY.data()};
+    ParallelRows(height, [&](int32_t b, int32_t e) { DecodeVectorRows(vectors, b, e); });
+
+    std::vector<float> depthPlane;
+    if (s.hasDepthLayer) {
+        depthPlane.assign(n, 0.5f);
+        const DepthDecodeInput depth{&s, w.depth, width, depthPlane.data()};
+        ParallelRows(height, [&](int32_t b, int32_t e) { DecodeDepthRows(depth, b, e); });
+    }
+
+    SmearSettings smear{};
+    smear.maxDisplacement = s.maxDisplacement;
+    smear.blurMultiplier = s.blurMultiplier;
+    smear.hasDepthLayer = s.hasDepthLayer;
+    smear.orderingPrecision = s.orderingPrecision;
+    smear.depthTolerance = s.depthTolerance;
+    smear.falloffCurve = s.falloffCurve;
+    smear.smearStrength = s.smearStrength;
+    std::vector<PixelRGBA> resultPlane(n, PixelRGBA{0.0f, 0.0f, 0.0f, 0.0f});
+    const SmearInput input{sourcePlane.data(), vectorX.data(), vectorY.data(),
+                           depthPlane.empty() ? nullptr : depthPlane.data(), width, height};
+    const SmearOutput output{resultPlane.data(), width, height};
+    AbortCheck abort;
+    if (inData != nullptr && inData->inter.abort != nullptr) {
+        abort = [inData] { return inData->inter.abort(inData->effect_ref) != PF_Err_NONE; };
+    }
+    switch (OrderedSmearCpu(smear, input, output, std::move(abort))) {
+        case kSmearCancelled: return PF_Interrupt_CANCEL;
+        case kSmearBadInput: return PF_Err_BAD_CALLBACK_PARAM;
+        case kSmearOutOfMemory: return PF_Err_OUT_OF_MEMORY;
+        default: break;
+    }
+    WritePlane(resultPlane, s, w.output);
+    return PF_Err_NONE;
+}
+
+}  // namespace
+
+void CompleteFrameSettings(const CpuFrameWorlds& w, RenderSettings* s) {
+    s->hasVectorLayer = HasPixels(w.vectors);
+    s->hasDepthLayer = HasPixels(w.depth);
+    if (w.output == nullptr) return;
+    Offsets(w.output, w.source, &s->sourceOffsetX, &s->sourceOffsetY);
+    Offsets(w.output, w.vectors, &s->vectorOffsetX, &s->vectorOffsetY);
+    Offsets(w.output, w.depth, &s->depthOffsetX, &s->depthOffsetY);
+}
+
+PF_Err RenderCpuFrame(const PF_InData* inData, const RenderSettings& s,
+                      const CpuFrameWorlds& w) {
+    // An empty output, or one without pixels, is a valid request with nothing to draw.
+    if (w.output == nullptr || w.output->width <= 0 || w.output->height <= 0 ||
+        w.output->data == nullptr) {
+        return PF_Err_NONE;
+    }
+    try {
+        switch (s.outputMode) {
+            case kOutputAdjustedDepth:
+                AdjustedDepthView(s, w);
+                return PF_Err_NONE;
+            case kOutputRawVectors:
+                RawVectorsView(s, w);
+                return PF_Err_NONE;
+            default:
+                if (!s.hasVectorLayer) {
+                    TintedFallback(s, w);
+                    return PF_Err_NONE;
+                }
+                return FullRender(inData, s, w);
+        }
+    } catch (const std::bad_alloc&) {
+        return PF_Err_OUT_OF_MEMORY;
+    } catch (...) {
+        // A worker thread that cannot start, or a plane beyond the container limit.
+        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    }
+}
+
+}  // namespace tessaroon

@@ -1,0 +1,91 @@
+#include "gpu/DeviceWorldFallback.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "decode/CpuFrame.h"
+#include "decode/PixelWorld.h"
+#include "frame/PreRenderData.h"
+
+namespace tessaroon {
+
+namespace {
+
+// A host copy of one device world: same geometry, pixels in host memory.
+struct HostCopy {
+    PF_EffectWorld world{};
+    std::vector<uint8_t> bytes;
+
+    size_t size() const { return size_t(world.rowbytes) * size_t(world.height); }
+};
+
+HostCopy MakeCopy(const PF_EffectWorld& from) {
+    HostCopy c;
+    c.world = from;
+    c.world.data = nullptr;
+    c.bytes.assign(size_t(from.rowbytes) * size_t(from.height), 0);
+    if (!c.bytes.empty()) c.world.data = reinterpret_cast<A_char*>(c.bytes.data());
+    return c;
+}
+
+bool Download(DeviceApi& device, void* stream, const void* address, HostCopy* copy) {
+    if (address == nullptr || copy->bytes.empty()) {
+        copy->world.data = nullptr;  // no device pixels: the layer has none
+        return true;
+    }
+    return device.CopyToHostAsync(copy->bytes.data(), address, copy->size(), stream) ==
+           kDeviceSuccess;
+}
+
+}  // namespace
+
+bool NeedsDeviceWorldFallback(const PF_EffectWorld* source, const PF_EffectWorld* output) {
+    return source == nullptr || output == nullptr || source->data == nullptr ||
+           output->data == nullptr;
+}
+
+PF_Err RenderDeviceWorldsOnCpu(DeviceApi& device, void* stream, PF_InData* inData,
+                               PF_OutData* outData, PF_SmartRenderExtra* extra,
+                               const DeviceWorlds& w) {
+    if (w.output->width <= 0 || w.output->height <= 0) return PF_Err_NONE;
+    try {
+        HostCopy source = MakeCopy(*w.source);
+        HostCopy output = MakeCopy(*w.output);
+        HostCopy vectors, depth;
+        if (w.vectors != nullptr) vectors = MakeCopy(*w.vectors);
+        if (w.depth != nullptr) depth = MakeCopy(*w.depth);
+
+        bool ok = Download(device, stream, w.params.sourcePixels, &source);
+        if (ok && w.vectors != nullptr) ok = Download(device, stream, w.params.vectorPixels, &vectors);
+        if (ok && w.depth != nullptr) ok = Download(device, stream, w.params.depthPixels, &depth);
+        if (!ok || device.StreamSynchronize(stream) != kDeviceSuccess) {
+            return PF_Err_INTERNAL_STRUCT_DAMAGED;
+        }
+
+        RenderSettings settings = FallbackRenderSettings();
+        if (extra->input->pre_render_data != nullptr) {
+            ReadPreRenderRecord(inData, extra->input->pre_render_data, &settings);
+        }
+        CpuFrameWorlds worlds;
+        worlds.source = &source.world;
+        worlds.vectors = w.vectors != nullptr ? &vectors.world : nullptr;
+        worlds.depth = w.depth != nullptr ? &depth.world : nullptr;
+        worlds.output = &output.world;
+        settings.pixelFormat = queryPixelFormat(inData, outData, w.output);
+        CompleteFrameSettings(worlds, &settings);
+        const PF_Err err = RenderCpuFrame(inData, settings, worlds);
+        if (err != PF_Err_NONE) return err;
+
+        if (device.CopyToDeviceAsync(w.params.outputPixels, output.bytes.data(), output.size(),
+                                     stream) != kDeviceSuccess ||
+            device.StreamSynchronize(stream) != kDeviceSuccess) {
+            return PF_Err_INTERNAL_STRUCT_DAMAGED;
+        }
+        return PF_Err_NONE;
+    } catch (const std::bad_alloc&) {
+        return PF_Err_OUT_OF_MEMORY;
+    }
+}
+
+}  // namespace tessaroon
