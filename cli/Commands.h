@@ -14,11 +14,16 @@ struct Options {
 
 // Prints "tessaroon: MESSAGE" to standard error and returns the exit status 1.
 int Fail(const std::string& message);
+// The same with a chosen exit status (see ToolError.h).
+int FailWith(int exitCode, const std::string& message);
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
 // The PiPL the build keeps beside the module file.
 std::string PiplPathBeside(const std::string& modulePath);
 
 int RunInfo(const Options& options);
+int RunParams(const Options& options);
+int RunRender(const Options& options);
+int RunDemo(const Options& options);
 
 }  // namespace tessaroon::cli

@@ -1,32 +1,15 @@
 // tessaroon: runs the Tessaroon effect module outside any host application.
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/RenderArgs.h"
+#include "cli/ToolError.h"
 #include "host/ModuleLibrary.h"
 
 namespace tessaroon::cli {
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "tessaroon: %s\n", message.c_str());
-    return 1;
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-std::string PiplPathBeside(const std::string& modulePath) {
-    const auto slash = modulePath.find_last_of("/\\");
-    const std::string dir = slash == std::string::npos ? "." : modulePath.substr(0, slash);
-    return dir + "/Tessaroon.pipl";
-}
 
 namespace {
 
@@ -36,8 +19,22 @@ void PrintUsage(std::FILE* to) {
                  "\n"
                  "commands:\n"
                  "  info     load the module and print its registration, About text and PiPL\n"
+                 "  params   list the effect's parameters: ranges, defaults, choices\n"
+                 "  render   render images or sequences through the module (render --help)\n"
+                 "  demo     render a synthetic scene and write its views and a contact sheet\n"
+                 "           into DIR (default: tessaroon-demo)\n"
                  "\n"
-                 "--module PATH  the effect module to load (default: the one beside this tool)\n");
+                 "--module PATH  the effect module to load (default: the one beside this tool)\n"
+                 "\n"
+                 "exit status: 0 done, 1 a frame failed, 2 bad arguments, 3 input files,\n"
+                 "4 the module file, 5 output files, 128 + signal when interrupted (130)\n");
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "-h" || a == "--help") return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -47,17 +44,14 @@ int Main(int argc, char** argv) {
     std::string command;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (command.empty() && arg == "--module") {
-            if (i + 1 >= argc) return Fail("--module needs a path");
+        if (arg == "--module") {
+            if (i + 1 >= argc) return FailWith(kExitUsage, "--module needs a path");
             options.modulePath = argv[++i];
         } else if (command.empty() && (arg == "-h" || arg == "--help")) {
             PrintUsage(stdout);
             return 0;
         } else if (command.empty()) {
             command = arg;
-        } else if (arg == "--module") {
-            if (i + 1 >= argc) return Fail("--module needs a path");
-            options.modulePath = argv[++i];
         } else {
             options.args.push_back(arg);
         }
@@ -65,21 +59,33 @@ int Main(int argc, char** argv) {
     if (options.modulePath.empty()) options.modulePath = host::ModuleLibrary::DefaultPath();
     if (command.empty()) {
         PrintUsage(stderr);
-        return 2;
+        return kExitUsage;
+    }
+    if (command == "render" && WantsHelp(options.args)) {
+        std::fputs(kRenderUsage, stdout);
+        return 0;
     }
     if (command == "info") return RunInfo(options);
+    if (command == "params") return RunParams(options);
+    if (command == "render") return RunRender(options);
+    if (command == "demo") return RunDemo(options);
     PrintUsage(stderr);
-    return Fail("unknown command '" + command + "'");
+    return FailWith(kExitUsage, "unknown command '" + command + "'");
 }
 
 }  // namespace tessaroon::cli
 
 int main(int argc, char** argv) {
+    using namespace tessaroon::cli;
     try {
-        return tessaroon::cli::Main(argc, argv);
+        return Main(argc, argv);
+    } catch (const ToolError& e) {
+        return FailWith(e.exitCode(), e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
     } catch (const std::exception& e) {
-        return tessaroon::cli::Fail(e.what());
+        return Fail(e.what());
     } catch (...) {
-        return tessaroon::cli::Fail("unexpected failure");
+        return Fail("unexpected failure");
     }
 }

@@ -1,0 +1,21 @@
+// Files that appear complete or not at all.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tessaroon::cli {
+
+// Runs `write` on a new temporary file beside `path`, flushes it to disk and
+// renames it over `path`. If `write` throws, the temporary file is removed
+// and whatever was at `path` before stays untouched. The temporary file is
+// created exclusively (never an existing file or link) with the usual
+// permissions. Throws ToolError (output) when the file cannot be created or
+// renamed.
+void WriteAtomically(const std::string& path,
+                     const std::function<void(const std::string& tempPath)>& write);
+
+// The name WriteAtomically's temporary files start with beside `path`.
+std::string TempPrefixFor(const std::string& path);
+
+}  // namespace tessaroon::cli

@@ -1,0 +1,124 @@
+// Every refusal of the tool: its message, its exit status, no crash, and no
+// output file left behind (nor an earlier one harmed).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "DirectRender.h"
+#include "TempDir.h"
+#include "TestImages.h"
+#include "ToolProcess.h"
+
+namespace tessaroon::testing {
+namespace {
+
+struct ErrorCase {
+    const char* what;
+    std::vector<std::string> args;  // "@" starts a path inside the test folder
+    int exitCode;
+    std::vector<std::string> messages;  // "@" as above
+    bool needsParameters = true;
+};
+
+class ToolErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto image = PatternWorld(16, 8, PF_PixelFormat_ARGB32, LayerKind::Colour, 1);
+        WriteWorldFile(*image, dir / "in.png");
+        WriteWorldFile(*PatternWorld(8, 8, PF_PixelFormat_ARGB32, LayerKind::Vectors, 2), dir / "small.png");
+        for (int f : {1, 2, 4}) WriteWorldFile(*image, dir / ("seq.000" + std::to_string(f) + ".png"));
+        std::ofstream(dir / "garbage.exr") << "this is no image";
+        std::ofstream(dir / "not-a-module.so") << "nor is this a module";
+        std::filesystem::create_directory(dir / "folder.png");
+    }
+
+    std::string Expand(const std::string& s) const {
+        std::string out;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '@') {
+                out += dir.path().string() + "/";
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    }
+
+    TempDir dir;
+};
+
+const ErrorCase kCases[] = {
+    {"missing source", {"render", "@nope.png", "-o", "@out.png"}, 3, {"cannot read @nope.png: no such file"}},
+    {"unreadable source", {"render", "@garbage.exr", "-o", "@out.png"}, 3, {"cannot read @garbage.exr"}},
+    {"source is a folder", {"render", "@folder.png", "-o", "@out.png"}, 3, {"@folder.png", "directory"}},
+    {"missing depth", {"render", "@in.png", "--depth", "@nodepth.exr", "-o", "@out.png"}, 3, {"cannot read @nodepth.exr"}},
+    {"sizes differ", {"render", "@in.png", "--vectors", "@small.png", "-o", "@out.png"}, 3,
+     {"the vectors image @small.png is 8x8 but the source @in.png is 16x8", "--origin vectors=X,Y"}},
+    {"missing channel", {"render", "@in.png", "--vectors", "@in.png", "--vector-channels", "u,v", "-o", "@out.png"}, 3,
+     {"@in.png has no channel 'u'"}},
+    {"missing frames", {"render", "@seq.%04d.png", "-o", "@out.%04d.png", "--frames", "1-5"}, 3,
+     {"sequence @seq.%04d.png is missing 2 of 5 frames: @seq.0003.png, @seq.0005.png"}},
+    {"unknown parameter", {"render", "@in.png", "-o", "@out.png", "--set", "Blur Multplier=1"}, 2,
+     {"no parameter \"Blur Multplier\"", "did you mean \"Blur Multiplier\""}},
+    {"unknown choice", {"render", "@in.png", "-o", "@out.png", "--set", "Falloff Curve=Cubicc"}, 2,
+     {"\"Falloff Curve\" has no choice \"Cubicc\"", "3 \"Cubic\""}},
+    {"out of range", {"render", "@in.png", "-o", "@out.png", "--set", "Blur Multiplier=12"}, 2,
+     {"\"Blur Multiplier\" takes values from 0 to 10; 12 is out of range"}},
+    {"out of range by index", {"render", "@in.png", "-o", "@out.png", "--set", "9=100"}, 2,
+     {"\"Min Blur Samples\" takes values from 2 to 64"}},
+    {"bad checkbox", {"render", "@in.png", "-o", "@out.png", "--set", "Invert Depth=maybe"}, 2, {"give on or off"}},
+    {"unknown option", {"render", "@in.png", "-o", "@out.png", "--fast"}, 2, {"render has no option --fast"}, false},
+    {"no output", {"render", "@in.png"}, 2, {"-o OUT"}, false},
+    {"pattern without frames", {"render", "@seq.%04d.png", "-o", "@out.png"}, 2, {"give the frames with --frames"}},
+    {"unknown command", {"blur", "@in.png"}, 2, {"unknown command 'blur'"}, false},
+    {"output folder missing", {"render", "@in.png", "-o", "@nowhere/out.png"}, 5, {"the folder @nowhere does not exist"}},
+    {"unknown output format", {"render", "@in.png", "-o", "@out.nosuchformat"}, 5, {"cannot write @out.nosuchformat"}},
+    {"output over its input", {"render", "@in.png", "-o", "@in.png"}, 5, {"would overwrite the source image"}},
+    {"not a module", {"--module", "@not-a-module.so", "render", "@in.png", "-o", "@out.png"}, 4,
+     {"cannot load the module file @not-a-module.so"}, false},
+    {"missing module", {"--module", "@gone.so", "params"}, 4, {"cannot load the module file @gone.so"}, false},
+    {"another effect's module", {"--module", TESSAROON_FAKE_MODULE_PATH, "render", "@in.png", "-o", "@out.png"}, 4,
+     {"is not a Tessaroon module: it registers as 'Other Blur' (ACME_OtherBlur)"}, false},
+};
+
+TEST_F(ToolErrors, EachRefusalNamesTheProblemAndLeavesNoOutput) {
+    const bool declared = ModuleDeclaresParameters();
+    for (const ErrorCase& c : kCases) {
+        if (c.needsParameters && !declared) continue;
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) args.push_back(Expand(a));
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.signal, 0);
+        for (const std::string& m : c.messages) {
+            EXPECT_NE(run.err.find("tessaroon: " ), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(Expand(m)), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
+        for (const std::string& name : dir.List()) {
+            EXPECT_EQ(name.rfind("out", 0), std::string::npos) << name << " was left behind";
+            EXPECT_NE(name[0], '.') << name << " was left behind";
+        }
+    }
+}
+
+TEST_F(ToolErrors, AFrameFailingMidSequenceKeepsEarlierFilesWhole) {
+    if (!ModuleDeclaresParameters()) GTEST_SKIP() << "the module declares no parameters yet";
+    // Frame 3 of the sequence is unreadable; out.0003.png holds an earlier render.
+    std::ofstream(dir / "seq.0003.png") << "broken";
+    std::ofstream(dir / "out.0003.png") << "earlier render";
+    const ToolRun run = RunTool({"render", dir / "seq.%04d.png", "-o", dir / "out.%04d.png",
+                                 "--frames", "1-4", "--jobs", "1"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find("cannot read " + dir / "seq.0003.png"), std::string::npos) << run.err;
+    std::ifstream kept(dir / "out.0003.png");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "earlier render");
+    EXPECT_NO_THROW(ReadWorldFile(dir / "out.0001.png", PF_PixelFormat_ARGB32));
+    for (const std::string& name : dir.List()) EXPECT_NE(name[0], '.') << name;
+}
+
+}  // namespace
+}  // namespace tessaroon::testing
