@@ -164,9 +164,13 @@ int32_t CUDAEngine::Render(const GPURenderParams& p) {
     }
 }
 
-std::unique_ptr<IGPUEngine> CreateGPUEngine(int32_t backend) {
+std::unique_ptr<IGPUEngine> CreateGPUEngine(int32_t backend, DeviceApi& device) {
     if (backend != kBackendCUDA) return nullptr;
-    return std::make_unique<CUDAEngine>();
+    return std::make_unique<CUDAEngine>(device);
+}
+
+std::unique_ptr<IGPUEngine> CreateGPUEngine(int32_t backend) {
+    return CreateGPUEngine(backend, ModuleDevice());
 }
 
 }  // namespace tessaroon

@@ -8,6 +8,11 @@
 namespace tessaroon {
 
 PF_Err GpuDeviceSetup(PF_InData* inData, PF_OutData* outData, PF_GPUDeviceSetupExtra* extra) {
+    return GpuDeviceSetupWith(ModuleDevice(), inData, outData, extra);
+}
+
+PF_Err GpuDeviceSetupWith(DeviceApi& device, PF_InData* inData, PF_OutData* outData,
+                          PF_GPUDeviceSetupExtra* extra) {
     if (extra == nullptr || extra->input == nullptr ||
         extra->input->what_gpu != PF_GPU_Framework_CUDA) {
         return PF_Err_NONE;
@@ -18,7 +23,7 @@ PF_Err GpuDeviceSetup(PF_InData* inData, PF_OutData* outData, PF_GPUDeviceSetupE
         if (suite) {
             PF_GPUDeviceInfo info{};
             suite->GetDeviceInfo(inData->effect_ref, extra->input->device_index, &info);
-            std::unique_ptr<IGPUEngine> engine = CreateGPUEngine(kBackendCUDA);
+            std::unique_ptr<IGPUEngine> engine = CreateGPUEngine(kBackendCUDA, device);
             if (engine != nullptr && engine->Initialize(info.contextPV, info.command_queuePV) &&
                 extra->output != nullptr) {
                 // The host keeps the only pointer until set-down.

@@ -1,5 +1,6 @@
 #include "gpu/DeviceWorldFallback.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -27,6 +28,15 @@ HostCopy MakeCopy(const PF_EffectWorld& from) {
     c.bytes.assign(size_t(from.rowbytes) * size_t(from.height), 0);
     if (!c.bytes.empty()) c.world.data = reinterpret_cast<A_char*>(c.bytes.data());
     return c;
+}
+
+// Device pixels hold blue, green, red, alpha; host float worlds alpha, red,
+// green, blue: one order is the other reversed.
+void ReverseChannels(HostCopy* copy) {
+    for (int32_t y = 0; y < copy->world.height; ++y) {
+        float* row = reinterpret_cast<float*>(copy->bytes.data() + size_t(y) * size_t(copy->world.rowbytes));
+        for (int32_t x = 0; x < copy->world.width; ++x) std::reverse(row + 4 * x, row + 4 * x + 4);
+    }
 }
 
 bool Download(DeviceApi& device, void* stream, const void* address, HostCopy* copy) {
@@ -62,6 +72,9 @@ PF_Err RenderDeviceWorldsOnCpu(DeviceApi& device, void* stream, PF_InData* inDat
         if (!ok || device.StreamSynchronize(stream) != kDeviceSuccess) {
             return PF_Err_INTERNAL_STRUCT_DAMAGED;
         }
+        for (HostCopy* c : {&source, &vectors, &depth}) {
+            if (c->world.data != nullptr) ReverseChannels(c);
+        }
 
         RenderSettings settings = FallbackRenderSettings();
         if (extra->input->pre_render_data != nullptr) {
@@ -76,6 +89,7 @@ PF_Err RenderDeviceWorldsOnCpu(DeviceApi& device, void* stream, PF_InData* inDat
         CompleteFrameSettings(worlds, &settings);
         const PF_Err err = RenderCpuFrame(inData, settings, worlds);
         if (err != PF_Err_NONE) return err;
+        ReverseChannels(&output);
 
         if (device.CopyToDeviceAsync(w.params.outputPixels, output.bytes.data(), output.size(),
                                      stream) != kDeviceSuccess ||

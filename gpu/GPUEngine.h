@@ -22,7 +22,11 @@ public:
 
 enum GPUBackend : int32_t { kBackendCUDA = 0 };
 
+class DeviceApi;
+
 // Backend 0 is CUDA; every other value yields no engine.
 std::unique_ptr<IGPUEngine> CreateGPUEngine(int32_t backend);
+// The same on a chosen device layer (tests substitute one in host memory).
+std::unique_ptr<IGPUEngine> CreateGPUEngine(int32_t backend, DeviceApi& device);
 
 }  // namespace tessaroon

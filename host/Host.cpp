@@ -18,8 +18,9 @@ const char* CallbackName(Callback cb) {
     return kNames[int(cb)];
 }
 
-Host::Host(const std::string& modulePath)
-    : module_(std::make_unique<ModuleLibrary>(modulePath)) {
+Host::Host(const std::string& modulePath) : Host(std::make_unique<ModuleLibrary>(modulePath)) {}
+
+Host::Host(std::unique_ptr<ModuleLibrary> module) : module_(std::move(module)) {
     // Parameter 0 is the layer the effect is applied to; the host adds it.
     ParamState source;
     source.def.param_type = PF_Param_LAYER;

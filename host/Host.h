@@ -114,6 +114,7 @@ class Host {
 public:
     // Throws std::runtime_error naming the file when it cannot be loaded.
     explicit Host(const std::string& modulePath);
+    explicit Host(std::unique_ptr<ModuleLibrary> module);
     ~Host();
 
     Host(const Host&) = delete;

@@ -78,6 +78,13 @@ ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
     }
 }
 
+ModuleLibrary::ModuleLibrary(PF_EffectMainFunc entry, PF_PluginDataEntryFunction2Func registration)
+    : path_("(in process)"), effectMain_(entry), pluginDataEntry_(registration) {
+    if (effectMain_ == nullptr || pluginDataEntry_ == nullptr) {
+        throw std::runtime_error("an in-process module needs both entry points");
+    }
+}
+
 ModuleLibrary::~ModuleLibrary() {
     if (handle_ != nullptr) CloseLibrary(handle_);
 }

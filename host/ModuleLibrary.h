@@ -26,6 +26,9 @@ class ModuleLibrary {
 public:
     // Throws std::runtime_error with a sentence naming the file and the problem.
     explicit ModuleLibrary(const std::string& path);
+    // Entry points already in this process (tests that drive module code
+    // built into the test program).
+    ModuleLibrary(PF_EffectMainFunc effectMain, PF_PluginDataEntryFunction2Func pluginDataEntry);
     ~ModuleLibrary();
 
     ModuleLibrary(const ModuleLibrary&) = delete;
