@@ -1,0 +1,181 @@
+// The CPU smart render when the host refuses or withholds, the user cancels,
+// the tile index would grow too large, or there is nothing to draw: the code
+// that comes back, and an output world left as the host handed it over.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "integration/RenderFixture.h"
+
+namespace tessaroon::testing {
+namespace {
+
+using host::Callback;
+
+class RenderFailureTest : public RenderTest {
+protected:
+    // A frame that takes the full render: every pixel moves a little.
+    void SetUp() override {
+        RenderTest::SetUp();
+        source.fill({255, 90, 160, 30});
+        vectors.fill({255, 150, 110, 0});
+        Layers(&source, &vectors, &depth);
+    }
+
+    HostWorld source{24, 200, PF_PixelFormat_ARGB32};
+    HostWorld vectors{24, 200, PF_PixelFormat_ARGB32};
+    HostWorld depth{24, 200, PF_PixelFormat_ARGB32};
+};
+
+TEST_F(RenderFailureTest, RefusedOrEmptyCheckoutsReturnTheirCodeAndWriteNothing) {
+    using Fault = std::function<void(host::Host&)>;
+    const struct {
+        const char* what;
+        Fault fault;
+        PF_Err code;
+        int layersAsked;   // layer checkouts made
+        bool outputAsked;  // the output was checked out
+    } cases[] = {
+        // All three layers are asked for before the source's answer counts.
+        {"source refused", [](host::Host& h) { h.fail(Callback::CheckoutLayerPixels, 4242, 0); },
+         4242, 3, false},
+        {"source without a world",
+         [](host::Host& h) { h.returnNull(Callback::CheckoutLayerPixels, 0); },
+         PF_Err_BAD_CALLBACK_PARAM, 3, false},
+        // A host exception stops at the module's boundary.
+        {"source checkout throws",
+         [](host::Host& h) { h.throwFrom(Callback::CheckoutLayerPixels, 0); },
+         PF_Err_INTERNAL_STRUCT_DAMAGED, 1, false},
+        {"output refused", [](host::Host& h) { h.fail(Callback::CheckoutOutput, 4343); }, 4343, 3,
+         true},
+        {"output without a world", [](host::Host& h) { h.returnNull(Callback::CheckoutOutput); },
+         PF_Err_BAD_CALLBACK_PARAM, 3, true},
+        {"output checkout throws", [](host::Host& h) { h.throwFrom(Callback::CheckoutOutput); },
+         PF_Err_INTERNAL_STRUCT_DAMAGED, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host->clearFaults();
+        host->clearCalls();
+        c.fault(*host);
+        HostWorld output(24, 200, PF_PixelFormat_ARGB32);
+        output.fill(kSentinel);
+        const std::vector<uint8_t> before = output.storage();
+        const host::FrameResult r = Render(output);
+        EXPECT_EQ(r.preRenderErr, PF_Err_NONE);
+        EXPECT_EQ(r.renderErr, c.code);
+        EXPECT_EQ(output.storage(), before);
+        EXPECT_EQ(host->callCount(Callback::CheckoutLayerPixels), c.layersAsked);
+        EXPECT_EQ(host->callCount(Callback::CheckoutOutput), c.outputAsked ? 1 : 0);
+    }
+}
+
+TEST_F(RenderFailureTest, NoSourceLayerIsAMissingWorld) {
+    Layers(nullptr, &vectors, &depth);
+    HostWorld output(24, 200, PF_PixelFormat_ARGB32);
+    EXPECT_EQ(Render(output).renderErr, PF_Err_BAD_CALLBACK_PARAM);
+}
+
+TEST_F(RenderFailureTest, CancelDuringTheSmearLeavesTheOutputUntouched) {
+    // 200 rows: the abort callback is polled before the sources are built and
+    // before each of the two 128-row chunks.
+    const struct {
+        const char* what;
+        std::function<void(host::Host&)> arrange;
+        PF_Err code;
+        int polls;
+    } cases[] = {
+        {"cancelled before any work", [](host::Host& h) { h.cancel(); }, PF_Interrupt_CANCEL, 1},
+        {"cancelled before the first chunk", [](host::Host& h) { h.cancelAfterPolls(1); },
+         PF_Interrupt_CANCEL, 2},
+        {"cancelled after the first chunk", [](host::Host& h) { h.cancelAfterPolls(2); },
+         PF_Interrupt_CANCEL, 3},
+        {"the abort callback fails", [](host::Host& h) { h.fail(Callback::Abort, 99); },
+         PF_Interrupt_CANCEL, 1},
+        {"never cancelled", [](host::Host&) {}, PF_Err_NONE, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host->clearFaults();
+        host->resetCancel();
+        host->clearCalls();
+        c.arrange(*host);
+        HostWorld output(24, 200, PF_PixelFormat_ARGB32);
+        output.fill(kSentinel);
+        const std::vector<uint8_t> before = output.storage();
+        const host::FrameResult r = Render(output);
+        EXPECT_EQ(r.err(), c.code);
+        EXPECT_EQ(host->callCount(Callback::Abort), c.polls);
+        if (c.code == PF_Err_NONE) {
+            EXPECT_NE(output.storage(), before);
+        } else {
+            EXPECT_EQ(output.storage(), before);
+        }
+    }
+}
+
+TEST_F(RenderTest, ATileIndexBeyondTwoToTheTwentySeventhIsOutOfMemory) {
+    // Every pixel of a 512 x 512 frame moves 1000 px right and 1000 down, so
+    // each box covers all 32 x 32 tiles: 2^18 sources x 2^10 tiles is twice
+    // the cap of 2^27 entries. The builder stops counting at the cap.
+    constexpr int32_t kSize = 512;
+    HostWorld source(kSize, kSize, PF_PixelFormat_ARGB32);
+    HostWorld vectors(kSize, kSize, PF_PixelFormat_ARGB32);
+    vectors.fill({255, 255, 0, 0});  // normalised: +1 right, +1 down
+    Layers(&source, &vectors, nullptr);
+    host->setFloat(kParamMaxDisplacement, 1000.0);
+    host->setFloat(kParamBlurMultiplier, 1.0);
+    HostWorld output(kSize, kSize, PF_PixelFormat_ARGB32);
+    output.fill(kSentinel);
+    const std::vector<uint8_t> before = output.storage();
+    EXPECT_EQ(Render(output).err(), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(output.storage(), before);
+}
+
+// Which road a frame takes: output mode and whether a vector layer is chosen.
+struct Road {
+    const char* what;
+    A_long outputMode;
+    bool vectors;
+};
+constexpr Road kRoads[] = {
+    {"full render", 1, true},
+    {"fallback", 1, false},
+    {"raw vectors view", 2, true},
+    {"adjusted depth view", 3, true},
+};
+
+TEST_F(RenderFailureTest, AnEmptyOutputIsDoneWithoutWorkOnEveryRoad) {
+    const struct { int32_t width, height; } sizes[] = {{0, 200}, {24, 0}, {0, 0}};
+    for (const Road& road : kRoads) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(road.what) + ", " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height));
+            OutputMode(road.outputMode);
+            Layers(&source, road.vectors ? &vectors : nullptr, &depth);
+            host->clearCalls();
+            HostWorld output(size.width, size.height, PF_PixelFormat_ARGB32);
+            EXPECT_EQ(Render(output).err(), PF_Err_NONE);
+            // Not even the format is asked for, nor is cancellation polled.
+            EXPECT_EQ(host->callCount(Callback::GetPixelFormat), 0);
+            EXPECT_EQ(host->callCount(Callback::Abort), 0);
+        }
+    }
+}
+
+TEST_F(RenderFailureTest, AnOutputWithoutPixelsIsLeftAloneOnEveryRoad) {
+    for (const FormatCase& f : kFormats) {
+        HostWorld layer(24, 200, f.format);
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(std::string(f.name) + ", " + road.what);
+            OutputMode(road.outputMode);
+            Layers(&layer, road.vectors ? &layer : nullptr, &layer);
+            HostWorld output(24, 200, f.format, 0, false);
+            EXPECT_EQ(Render(output).err(), PF_Err_NONE);
+            EXPECT_FALSE(output.hasPixels());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessaroon::testing
