@@ -1,6 +1,7 @@
 // The CPU smart render when the host refuses or withholds, the user cancels,
 // the tile index would grow too large, or there is nothing to draw: the code
 // that comes back, and an output world left as the host handed it over.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +131,39 @@ TEST_F(RenderTest, ATileIndexBeyondTwoToTheTwentySeventhIsOutOfMemory) {
     const std::vector<uint8_t> before = output.storage();
     EXPECT_EQ(Render(output).err(), PF_Err_OUT_OF_MEMORY);
     EXPECT_EQ(output.storage(), before);
+}
+
+TEST_F(RenderFailureTest, PlanesThatCannotBeMadeFailWithTheirCodes) {
+    // The output claims a size its pixels do not have. Both roads allocate
+    // their planes before reading or writing a pixel, so only the size counts.
+    const struct {
+        const char* what;
+        int32_t side;
+        PF_Err code;
+    } sizes[] = {
+        // 2^54 pixels of 16 bytes: more than any address space holds.
+        {"memory exhausted", 1 << 27, PF_Err_OUT_OF_MEMORY},
+        // About 2^62 pixels: more than a container may hold.
+        {"beyond the container limit", INT32_MAX, PF_Err_INTERNAL_STRUCT_DAMAGED},
+    };
+    for (const bool withVectors : {true, false}) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(withVectors ? "full render, " : "fallback, ") + size.what);
+#if defined(__SANITIZE_ADDRESS__)
+            // The sanitizer's allocator ends the program instead of failing.
+            if (size.code == PF_Err_OUT_OF_MEMORY) continue;
+#endif
+            Layers(&source, withVectors ? &vectors : nullptr, &depth);
+            HostWorld output(1, 1, PF_PixelFormat_ARGB32);
+            output.fill(kSentinel);
+            output.world()->width = size.side;
+            output.world()->height = size.side;
+            EXPECT_EQ(Render(output).err(), size.code);
+            output.world()->width = 1;
+            output.world()->height = 1;
+            EXPECT_TRUE(PixelIs(output, 0, 0, kSentinel));
+        }
+    }
 }
 
 // Which road a frame takes: output mode and whether a vector layer is chosen.
