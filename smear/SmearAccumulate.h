@@ -81,6 +81,14 @@ TESSAROON_HOST_DEVICE inline SmearAxis SmearAxisOf(const Source& q) {
     return {q.dx / q.length, q.dy / q.length, q.length * 0.5f};
 }
 
+// The exponential falloff is (e^(-5 tau) - e^-5) / (1 - e^-5), clamped: the
+// argument and the scaling are apart so a caller can batch the exponentials.
+TESSAROON_HOST_DEVICE inline float SmearExpArgument(float tau) { return -5.0f * tau; }
+
+TESSAROON_HOST_DEVICE inline float SmearExpFalloff(float e) {
+    return SmearClamp((e - kExpFalloffFloor) / kExpFalloffRange, 0.0f, 1.0f);
+}
+
 // 1 Linear (and anything unknown), 2 Quadratic, 3 Cubic, 4 Exponential.
 template <class Form>
 TESSAROON_HOST_DEVICE inline float SmearFalloff(int32_t curve, float tau) {
@@ -88,9 +96,7 @@ TESSAROON_HOST_DEVICE inline float SmearFalloff(int32_t curve, float tau) {
     switch (curve) {
         case 2: return rest * rest;
         case 3: return rest * rest * rest;
-        case 4:
-            return SmearClamp((Form::Exp(-5.0f * tau) - kExpFalloffFloor) / kExpFalloffRange, 0.0f,
-                              1.0f);
+        case 4: return SmearExpFalloff(Form::Exp(SmearExpArgument(tau)));
         default: return rest;
     }
 }
