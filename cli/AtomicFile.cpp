@@ -51,15 +51,6 @@ bool SyncPath(const std::string& path, int flags) {
 
 }  // namespace
 
-std::string TempPrefixFor(const std::string& path) {
-    const fs::path p(path);
-    // Appended piecewise: GCC 12 misreports "." + std::string as overlapping.
-    std::string name = ".";
-    name += p.filename().string();
-    name += ".partial-";
-    return (p.parent_path() / name).string();
-}
-
 void WriteAtomically(const std::string& path,
                      const std::function<void(const std::string& tempPath)>& write) {
     const std::string temp = CreateTemp(path);

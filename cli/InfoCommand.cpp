@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/ModulePipl.h"
 #include "host/Host.h"
 
 namespace tessaroon::cli {
@@ -48,13 +49,12 @@ int RunInfo(const Options& options) {
         if (c == '\r') c = '\n';
     }
     std::printf("about:\n%s\n", text.c_str());
-    const std::string piplPath = PiplPathBeside(options.modulePath);
-    std::vector<uint8_t> pipl;
-    if (ReadFileBytes(piplPath, &pipl)) {
-        std::printf("PiPL (%zu bytes, %s):\n", pipl.size(), piplPath.c_str());
-        PrintHex(pipl);
+    const ModulePipl pipl = ReadModulePipl(options.modulePath);
+    if (!pipl.bytes.empty()) {
+        std::printf("PiPL (%zu bytes, %s):\n", pipl.bytes.size(), pipl.source.c_str());
+        PrintHex(pipl.bytes);
     } else {
-        std::printf("PiPL: %s not found\n", piplPath.c_str());
+        std::printf("PiPL: %s not found\n", pipl.source.c_str());
     }
     if (about.err != PF_Err_NONE || global.err != PF_Err_NONE) {
         return Fail("the module answered the about box or global set-up with an error");

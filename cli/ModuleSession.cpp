@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "cli/ModulePipl.h"
 #include "cli/ToolError.h"
 
 namespace tessaroon::cli {
 
 ModuleSession::ModuleSession(const std::string& modulePath) {
+    RequireTessaroonPipl(modulePath, kTessaroonMatchName);
     try {
         host_ = std::make_unique<host::Host>(modulePath);
     } catch (const std::exception& e) {

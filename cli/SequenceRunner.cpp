@@ -1,6 +1,10 @@
 #include "cli/SequenceRunner.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <mutex>
@@ -61,9 +65,15 @@ int ChooseJobs(int frames, bool threadedModule, int requested, unsigned hardware
 }
 
 uint64_t PhysicalMemory() {
+#if defined(_WIN32)
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? uint64_t(status.ullTotalPhys) : 0;
+#else
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long size = sysconf(_SC_PAGE_SIZE);
     return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+#endif
 }
 
 }  // namespace tessaroon::cli

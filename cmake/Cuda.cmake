@@ -1,5 +1,17 @@
 # CUDA device code: machine code for the supported architectures plus PTX for
 # the newest, the runtime linked statically so the module needs nothing beside it.
+
+set(TESSAROON_CUDA_ARCHITECTURES
+    75-real 80-real 86-real 89-real 90-real 100-real 120-real 120-virtual
+    CACHE STRING "Device architectures built into the module")
+
+# nvcc cannot take MinGW as its host compiler: that build embeds a device-only
+# fat binary and reaches the driver through a layer of its own.
+if(MINGW)
+    include(${CMAKE_CURRENT_LIST_DIR}/CudaFatbin.cmake)
+    return()
+endif()
+
 if(TESSAROON_WITH_CUDA STREQUAL "AUTO")
     include(CheckLanguage)
     check_language(CUDA)
@@ -14,10 +26,6 @@ elseif(TESSAROON_WITH_CUDA)
 else()
     set(TESSAROON_CUDA_ENABLED OFF)
 endif()
-
-set(TESSAROON_CUDA_ARCHITECTURES
-    75-real 80-real 86-real 89-real 90-real 100-real 120-real 120-virtual
-    CACHE STRING "Device architectures built into the module")
 
 if(TESSAROON_CUDA_ENABLED)
     set(CMAKE_CUDA_ARCHITECTURES ${TESSAROON_CUDA_ARCHITECTURES})

@@ -4,6 +4,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <filesystem>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -17,7 +19,12 @@ namespace {
 
 #if defined(_WIN32)
 void* OpenLibrary(const std::string& path, std::string* error) {
-    HMODULE h = LoadLibraryA(path.c_str());
+    // Always by absolute path: a bare name would be searched for along the
+    // DLL search path, current folder included. Its own imports come from
+    // its folder and the system directory only.
+    const std::wstring full = std::filesystem::absolute(path).wstring();
+    HMODULE h = LoadLibraryExW(full.c_str(), nullptr,
+                               LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (h == nullptr) *error = "Windows error " + std::to_string(GetLastError());
     return reinterpret_cast<void*>(h);
 }

@@ -1,0 +1,91 @@
+#include "cli/CompactCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/ExrFile.h"
+#include "cli/PngFile.h"
+#include "cli/ToolError.h"
+
+namespace tessaroon::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Worlds address rows with 32-bit strides of up to 16 bytes per pixel.
+constexpr int64_t kMaxSide = int64_t(1) << 24;
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
+enum class Format { Exr, Png, Unknown };
+
+std::string Extension(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+Format FormatByName(const std::string& path) {
+    const std::string ext = Extension(path);
+    if (ext == ".exr") return Format::Exr;
+    if (ext == ".png") return Format::Png;
+    return Format::Unknown;
+}
+
+// Files are known by their first bytes, whatever they are called.
+Format FormatByContent(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) throw ToolError(kExitInput, "cannot read " + path + ": no such file");
+    if (fs::is_directory(st)) throw ToolError(kExitInput, "cannot read " + path + ": it is a directory");
+    std::ifstream in(path, std::ios::binary);
+    unsigned char magic[8] = {};
+    in.read(reinterpret_cast<char*>(magic), sizeof(magic));
+    if (!in) throw ToolError(kExitInput, "cannot read " + path + ": it is not an image file");
+    if (magic[0] == 0x76 && magic[1] == 0x2F && magic[2] == 0x31 && magic[3] == 0x01) return Format::Exr;
+    if (magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G') return Format::Png;
+    throw ToolError(kExitInput, "cannot read " + path +
+                                    ": this build reads OpenEXR and PNG files only");
+}
+
+void CheckSize(const std::string& path, const ImageHeader& h) {
+    if (h.width > kMaxSide || h.height > kMaxSide || int64_t(h.width) * h.height > kMaxPixels) {
+        throw ToolError(kExitInput, path + " is too large (" + std::to_string(h.width) + "x" +
+                                        std::to_string(h.height) + ")");
+    }
+}
+
+class CompactCodec final : public ImageCodec {
+public:
+    ImageHeader ReadHeader(const std::string& path) override { return Read(path).header; }
+
+    PixelImage Read(const std::string& path) override {
+        PixelImage image = FormatByContent(path) == Format::Exr ? ReadExr(path) : ReadPng(path);
+        CheckSize(path, image.header);
+        return image;
+    }
+
+    std::string WriteProblem(const std::string& path) override {
+        if (FormatByName(path) != Format::Unknown) return "";
+        return "this build writes OpenEXR (.exr) and PNG (.png) files only, not " + path;
+    }
+
+    void Write(const PixelImage& image, const std::string& path,
+               const std::string& formatPath) override {
+        switch (FormatByName(formatPath)) {
+            case Format::Exr: WriteExr(image, path, formatPath); return;
+            case Format::Png: WritePng(image, path, formatPath); return;
+            case Format::Unknown: break;
+        }
+        throw ToolError(kExitOutput, "cannot write " + formatPath + ": " + WriteProblem(formatPath));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ImageCodec> MakeCompactCodec() { return std::make_unique<CompactCodec>(); }
+
+}  // namespace tessaroon::cli

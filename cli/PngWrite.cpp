@@ -1,0 +1,92 @@
+// A PNG writer for 8 and 16-bit samples: filter type 0 on every row, one
+// zlib stream, CRCs from zlib.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+#include "cli/PngFile.h"
+#include "cli/ToolError.h"
+
+namespace tessaroon::cli {
+
+namespace {
+
+void Be32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(uint8_t(v >> shift));
+}
+
+void Chunk(std::vector<uint8_t>* out, const char (&type)[5], const std::vector<uint8_t>& data) {
+    Be32(out, uint32_t(data.size()));
+    const size_t start = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out->data() + start, uInt(out->size() - start));
+    Be32(out, uint32_t(crc));
+}
+
+uint8_t ColourType(int channels) {
+    switch (channels) {
+        case 1: return 0;  // grey
+        case 2: return 4;  // grey and alpha
+        case 3: return 2;  // RGB
+        default: return 6;  // RGBA
+    }
+}
+
+}  // namespace
+
+void WritePng(const PixelImage& image, const std::string& path, const std::string& displayPath) {
+    const ImageHeader& h = image.header;
+    auto fail = [&](const std::string& why) {
+        return ToolError(kExitOutput, "cannot write " + displayPath + ": " + why);
+    };
+    if (h.channels() < 1 || h.channels() > 4) throw fail("PNG holds one to four channels");
+    const bool sixteen = h.kind == SampleKind::UInt16;
+    const size_t rowSamples = size_t(h.width) * size_t(h.channels());
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(h.height) * (1 + rowSamples * (sixteen ? 2 : 1)));
+    for (int y = 0; y < h.height; ++y) {
+        raw.push_back(0);  // filter: none
+        for (size_t s = 0; s < rowSamples; ++s) {
+            const size_t i = size_t(y) * rowSamples + s;
+            if (sixteen) {
+                raw.push_back(uint8_t(image.u16[i] >> 8));
+                raw.push_back(uint8_t(image.u16[i]));
+            } else if (h.kind == SampleKind::UInt8) {
+                raw.push_back(image.u8[i]);
+            } else {
+                const float v = std::isnan(image.f32[i]) ? 0.0f : std::clamp(image.f32[i], 0.0f, 1.0f);
+                raw.push_back(uint8_t(std::lround(double(v) * 255.0)));
+            }
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK) {
+        throw fail("compression failed");
+    }
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> header;
+    Be32(&header, uint32_t(h.width));
+    Be32(&header, uint32_t(h.height));
+    header.push_back(sixteen ? 16 : 8);
+    header.push_back(ColourType(h.channels()));
+    header.push_back(0);  // deflate
+    header.push_back(0);  // adaptive filtering
+    header.push_back(0);  // no interlace
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Chunk(&file, "IHDR", header);
+    Chunk(&file, "IDAT", packed);
+    Chunk(&file, "IEND", {});
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    out.close();
+    if (!out) throw fail("the file could not be written");
+}
+
+}  // namespace tessaroon::cli

@@ -1,0 +1,115 @@
+// The Windows tool's image codec against OpenImageIO: files each writes, the
+// other reads back with every sample and the origin unchanged.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "cli/CompactCodec.h"
+#include "cli/ToolError.h"
+
+namespace tessaroon::testing {
+namespace {
+
+using cli::PixelImage;
+using cli::SampleKind;
+
+PixelImage Random(SampleKind kind, int channels, int originX, int originY) {
+    PixelImage image;
+    image.header.width = 19;
+    image.header.height = 7;
+    image.header.originX = originX;
+    image.header.originY = originY;
+    image.header.kind = kind;
+    const char* names[] = {"R", "G", "B", "A"};
+    image.header.channelNames.assign(names, names + channels);
+    image.header.alphaChannel = channels == 4 ? 3 : -1;
+    image.allocate();
+    std::mt19937 rng(uint32_t(channels) * 7 + uint32_t(kind));
+    std::uniform_int_distribution<int> bits(0, 65535);
+    std::uniform_real_distribution<float> value(-0.5f, 3.0f);
+    for (auto& v : image.u8) v = uint8_t(bits(rng));
+    for (auto& v : image.u16) v = uint16_t(bits(rng));
+    for (auto& v : image.f32) v = value(rng);
+    return image;
+}
+
+void ExpectSame(const PixelImage& e, const PixelImage& a, bool origin) {
+    EXPECT_EQ(a.header.width, e.header.width);
+    EXPECT_EQ(a.header.height, e.header.height);
+    if (origin) {
+        EXPECT_EQ(a.header.originX, e.header.originX);
+        EXPECT_EQ(a.header.originY, e.header.originY);
+    }
+    EXPECT_EQ(int(a.header.kind), int(e.header.kind));
+    EXPECT_EQ(a.header.channelNames, e.header.channelNames);
+    EXPECT_EQ(a.header.alphaChannel, e.header.alphaChannel);
+    EXPECT_EQ(a.u8, e.u8);
+    EXPECT_EQ(a.u16, e.u16);
+    ASSERT_EQ(a.f32.size(), e.f32.size());
+    EXPECT_EQ(std::memcmp(a.f32.data(), e.f32.data(), e.f32.size() * 4), 0) << "float bits differ";
+}
+
+struct Case {
+    const char* file;
+    SampleKind kind;
+    int channels;
+    bool origin;  // EXR keeps the data window; PNG has none
+};
+
+const Case kCases[] = {
+    {"rgba8.png", SampleKind::UInt8, 4, false},
+    {"rgb16.png", SampleKind::UInt16, 3, false},
+    {"rgba16.png", SampleKind::UInt16, 4, false},
+    {"rgbaf.exr", SampleKind::Float, 4, true},
+    {"rgbf.exr", SampleKind::Float, 3, true},
+};
+
+class CompactCodec : public ::testing::TestWithParam<Case> {
+protected:
+    std::string Path(const char* prefix) {
+        const auto dir = std::filesystem::temp_directory_path() / "tessaroon-compact-codec";
+        std::filesystem::create_directories(dir);
+        return (dir / (std::string(prefix) + GetParam().file)).string();
+    }
+    std::unique_ptr<cli::ImageCodec> compact = cli::MakeCompactCodec();
+    std::unique_ptr<cli::ImageCodec> oiio = cli::MakeImageCodec();
+};
+
+TEST_P(CompactCodec, WritesWhatOpenImageIoReads) {
+    const Case& c = GetParam();
+    const PixelImage image = Random(c.kind, c.channels, c.origin ? -3 : 0, c.origin ? 5 : 0);
+    const std::string path = Path("compact-");
+    ASSERT_EQ(compact->WriteProblem(path), "");
+    compact->Write(image, path, path);
+    ExpectSame(image, oiio->Read(path), c.origin);
+}
+
+TEST_P(CompactCodec, ReadsWhatOpenImageIoWrites) {
+    const Case& c = GetParam();
+    const PixelImage image = Random(c.kind, c.channels, c.origin ? 4 : 0, c.origin ? -2 : 0);
+    const std::string path = Path("oiio-");
+    oiio->Write(image, path, path);
+    ExpectSame(image, compact->Read(path), c.origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CompactCodec, ::testing::ValuesIn(kCases));
+
+TEST(CompactCodecFiles, OtherFormatsAreRefusedWithTheReason) {
+    auto codec = cli::MakeCompactCodec();
+    EXPECT_NE(codec->WriteProblem("out.tif"), "");
+    const auto path = std::filesystem::temp_directory_path() / "tessaroon-compact-not-an-image.exr";
+    std::ofstream(path) << "plain text";
+    try {
+        codec->Read(path.string());
+        ADD_FAILURE() << "a text file was read as an image";
+    } catch (const cli::ToolError& e) {
+        EXPECT_EQ(e.exitCode(), cli::kExitInput);
+        EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace tessaroon::testing
