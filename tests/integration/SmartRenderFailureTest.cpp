@@ -180,16 +180,25 @@ constexpr Road kRoads[] = {
 };
 
 TEST_F(RenderFailureTest, AnEmptyOutputIsDoneWithoutWorkOnEveryRoad) {
-    const struct { int32_t width, height; } sizes[] = {{0, 200}, {24, 0}, {0, 0}};
+    const struct {
+        int32_t width, height;
+        bool storage;  // an empty world that still points at pixel memory
+    } sizes[] = {{0, 200, false}, {24, 0, false}, {0, 0, false}, {0, 200, true}, {24, 0, true}};
     for (const Road& road : kRoads) {
         for (const auto& size : sizes) {
             SCOPED_TRACE(std::string(road.what) + ", " + std::to_string(size.width) + " x " +
-                         std::to_string(size.height));
+                         std::to_string(size.height) + (size.storage ? " with storage" : ""));
             OutputMode(road.outputMode);
             Layers(&source, road.vectors ? &vectors : nullptr, &depth);
             host->clearCalls();
-            HostWorld output(size.width, size.height, PF_PixelFormat_ARGB32);
+            HostWorld output(size.storage ? 24 : size.width, size.storage ? 200 : size.height,
+                             PF_PixelFormat_ARGB32);
+            output.fill(kSentinel);
+            const std::vector<uint8_t> before = output.storage();
+            output.world()->width = size.width;
+            output.world()->height = size.height;
             EXPECT_EQ(Render(output).err(), PF_Err_NONE);
+            EXPECT_EQ(output.storage(), before);
             // Not even the format is asked for, nor is cancellation polled.
             EXPECT_EQ(host->callCount(Callback::GetPixelFormat), 0);
             EXPECT_EQ(host->callCount(Callback::Abort), 0);
