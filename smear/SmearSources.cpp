@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstddef>
 
+#include "smear/SourceScan.h"
+
 namespace tessaroon {
 
 namespace {
-
-constexpr float kMinLength = 1e-4f;
-constexpr float kMaxComponent = 1000000.0f;
 
 // floor of a box bound, saturated: bounds leave int32 only on absurd frame
 // sizes. Inline, as the C library's floor is a call on baseline x86-64.
@@ -27,64 +26,21 @@ int32_t CeilToInt32(float v) {
     return float(t) < v ? t + 1 : t;
 }
 
-// One pixel of the scan: its depth, and its source when it moves.
-struct PixelScan {
-    const float* vectorX;
-    const float* vectorY;
-    const float* depthPlane;  // null without depth ordering
-    int32_t precision;
-    float vectorScale;
+// The box in single precision: the half vector subtracted or added first,
+// then the pixel across.
+SourceBox FootprintOf(const Source& source) {
+    const float hx = std::fabs(source.dx) * 0.5f;
+    const float hy = std::fabs(source.dy) * 0.5f;
+    const float fx = float(source.x);
+    const float fy = float(source.y);
+    return {FloorToInt32(fx - hx - 1.0f), CeilToInt32(fx + hx + 1.0f), FloorToInt32(fy - hy - 1.0f),
+            CeilToInt32(fy + hy + 1.0f)};
+}
 
-    static float SanitisedDepth(float d) {
-        if (!std::isfinite(d) || d < 0.0f) return 0.0f;
-        return std::min(d, 1.0f);
-    }
-
-    float Component(const float* plane, size_t i) const {
-        if (plane == nullptr) return 0.0f;
-        const float v = vectorScale * plane[i];
-        if (!std::isfinite(v)) return 0.0f;
-        return std::clamp(v, -kMaxComponent, kMaxComponent);
-    }
-
-    float DepthAt(size_t i) const {
-        return depthPlane != nullptr ? SanitisedDepth(depthPlane[i]) : 0.0f;
-    }
-
-    bool SourceAt(int32_t x, int32_t y, size_t i, float u, Source& s) const {
-        const float dx = Component(vectorX, i);
-        const float dy = Component(vectorY, i);
-        const float length = std::sqrt(dy * dy + dx * dx);
-        if (length < kMinLength) return false;  // a resting pixel is never smeared
-        // Depth 1 would give key P: the top key is shared with the level below.
-        const int32_t key = std::min(int32_t(u * float(precision)), precision - 1);
-        s = {x, y, key, dx, dy, length, u};
-        return true;
-    }
-};
-
-// The scan and the stable sort by key in one: a counting sort. Pass one
-// stores the depths and counts each key; pass two places every source after
-// those of lower keys and, within its key, in scan order, exactly where a
-// stable sort of the scan would put it.
-void ScanSorted(int32_t width, int32_t height, const PixelScan& scan, OrderedSources& out) {
-    std::vector<size_t> next(size_t(scan.precision) + 1, 0);
-    Source s{};
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t i = size_t(y) * size_t(width) + size_t(x);
-            out.depth[i] = scan.DepthAt(i);
-            if (scan.SourceAt(x, y, i, out.depth[i], s)) ++next[size_t(s.depthKey) + 1];
-        }
-    }
-    for (size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-    out.sources.resize(next.back());
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t i = size_t(y) * size_t(width) + size_t(x);
-            if (scan.SourceAt(x, y, i, out.depth[i], s)) out.sources[next[size_t(s.depthKey)]++] = s;
-        }
-    }
+TileSpan TilesOf(const Source& source, int32_t width, int32_t height) {
+    const SourceBox box = FootprintOf(source);
+    return {std::max(box.x0, 0) / kSmearTileSize, std::min(box.x1, width - 1) / kSmearTileSize,
+            std::max(box.y0, 0) / kSmearTileSize, std::min(box.y1, height - 1) / kSmearTileSize};
 }
 
 void CountTileEntries(const OrderedSources& out, int32_t width, int32_t height,
@@ -93,7 +49,7 @@ void CountTileEntries(const OrderedSources& out, int32_t width, int32_t height,
     // otherwise walk billions of tiles before the prefix sum could say no.
     uint64_t total = 0;
     for (const Source& s : out.sources) {
-        const TileSpan span = SourceTiles(s, width, height);
+        const TileSpan span = TilesOf(s, width, height);
         total += uint64_t(span.tx1 - span.tx0 + 1) * uint64_t(span.ty1 - span.ty0 + 1);
         if (total > kMaxTileEntries) throw TileIndexOverflow();
         for (int32_t ty = span.ty0; ty <= span.ty1; ++ty) {
@@ -114,7 +70,7 @@ void ScatterTileEntries(OrderedSources& out, int32_t width, int32_t height) {
     out.tileSources.resize(size_t(out.tileStart.back()));
     std::vector<uint64_t> cursor(out.tileStart);
     for (size_t s = 0; s < out.sources.size(); ++s) {
-        const TileSpan span = SourceTiles(out.sources[s], width, height);
+        const TileSpan span = TilesOf(out.sources[s], width, height);
         for (int32_t ty = span.ty0; ty <= span.ty1; ++ty) {
             const size_t row = size_t(ty) * size_t(out.tilesX);
             for (int32_t tx = span.tx0; tx <= span.tx1; ++tx) {
@@ -126,19 +82,10 @@ void ScatterTileEntries(OrderedSources& out, int32_t width, int32_t height) {
 
 }  // namespace
 
-SourceBox SourceFootprint(const Source& source) {
-    const float hx = std::fabs(source.dx) * 0.5f;
-    const float hy = std::fabs(source.dy) * 0.5f;
-    const float fx = float(source.x);
-    const float fy = float(source.y);
-    return {FloorToInt32(fx - hx - 1.0f), CeilToInt32(fx + hx + 1.0f), FloorToInt32(fy - hy - 1.0f),
-            CeilToInt32(fy + hy + 1.0f)};
-}
+SourceBox SourceFootprint(const Source& source) { return FootprintOf(source); }
 
 TileSpan SourceTiles(const Source& source, int32_t width, int32_t height) {
-    const SourceBox box = SourceFootprint(source);
-    return {std::max(box.x0, 0) / kSmearTileSize, std::min(box.x1, width - 1) / kSmearTileSize,
-            std::max(box.y0, 0) / kSmearTileSize, std::min(box.y1, height - 1) / kSmearTileSize};
+    return TilesOf(source, width, height);
 }
 
 OrderedSources BuildSmearSources(int32_t width, int32_t height, const float* vectorX,
@@ -157,9 +104,8 @@ OrderedSources BuildSmearSources(int32_t width, int32_t height, const float* vec
     const int32_t precision =
         std::clamp(orderingPrecision, kMinOrderingPrecision, kMaxOrderingPrecision);
 
-    const PixelScan scan{vectorX, vectorY, depthOrdering ? depthPlane : nullptr, precision,
-                         vectorScale};
-    ScanSorted(width, height, scan, out);
+    ScanSortedSources(width, height, vectorX, vectorY, depthOrdering ? depthPlane : nullptr,
+                      precision, vectorScale, out.depth, out.sources);
 
     out.tileStart.assign(tileCount + 1, 0);
     CountTileEntries(out, width, height, out.tileStart);
