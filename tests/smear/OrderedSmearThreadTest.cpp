@@ -104,8 +104,9 @@ TEST(OrderedSmearThread, MatchesTheFusedReferenceWithOffsetAndClamp) {
 }
 
 TEST(OrderedSmearThread, ALayerWithoutPixelsReadsAsTransparentBlack) {
-    const float v = 2.0f;
-    const OrderedSources os = BuildSmearSources(3, 1, &v, nullptr, nullptr, false, 256, 1.0f);
+    const float vx[] = {2.0f, 2.0f, 2.0f}, vy[] = {0.0f, 0.0f, 0.0f};
+    const OrderedSources os = BuildSmearSources(3, 1, vx, vy, nullptr, false, 256, 1.0f);
+    ASSERT_EQ(os.sources.size(), 3u);
     const float4 pixel{1, 1, 1, 1};
     const GPUForwardView views[] = {
         {&pixel, 3, 1, 1, 0, 1, 0, 0},

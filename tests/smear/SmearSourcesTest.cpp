@@ -181,9 +181,10 @@ TEST(SmearSources, TileIndexInvariantsOnRandomFrames) {
                 f.width, f.height, f.vectorX.data(), f.vectorY.data(), f.depth.data(), ordering,
                 f.settings.orderingPrecision, f.VectorScale());
             ASSERT_EQ(os.sources.size(), ref.sources.size()) << "seed " << seed;
-            ASSERT_EQ(0, std::memcmp(os.sources.data(), ref.sources.data(),
-                                     os.sources.size() * sizeof(Source)))
-                << "seed " << seed;
+            for (size_t k = 0; k < os.sources.size(); ++k) {
+                ASSERT_EQ(0, std::memcmp(&os.sources[k], &ref.sources[k], sizeof(Source)))
+                    << "seed " << seed << " source " << k;
+            }
             ASSERT_EQ(os.depth, ref.depth);
 
             const int32_t tilesY = (f.height + 15) / 16;
