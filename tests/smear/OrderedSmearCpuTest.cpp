@@ -98,6 +98,19 @@ TEST(OrderedSmearCpu, OneVectorPlaneAloneIsNoMotion) {
     }
 }
 
+TEST(OrderedSmearCpu, TheResultMayBeTheSourcePlaneItself) {
+    // The smear reads only its private copies, so smearing in place is safe.
+    testing::RandomFrame f = testing::MakeRandomFrame(9, 37, 70);
+    std::vector<PixelRGBA> apart(f.pixels.size());
+    ASSERT_EQ(OrderedSmearCpu(f.settings, f.Input(), {apart.data(), f.width, f.height}, nullptr),
+              kSmearDone);
+    ASSERT_EQ(OrderedSmearCpu(f.settings, f.Input(), {f.pixels.data(), f.width, f.height}, nullptr),
+              kSmearDone);
+    for (size_t i = 0; i < apart.size(); ++i) {
+        ASSERT_TRUE(reference::SamePixel(f.pixels[i], apart[i])) << i;
+    }
+}
+
 // A 512 x 512 frame whose every pixel moves a million pixels: 2^28 tile entries.
 testing::RandomFrame LongVectorFrame() {
     testing::RandomFrame f = testing::MakeRandomFrame(5, 512, 512);
