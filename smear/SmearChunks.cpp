@@ -23,8 +23,14 @@ int32_t RunOrderedSmear(const SmearWork& work, std::vector<PixelRGBA>& result,
         for (int64_t row0 = 0; row0 < work.height; row0 += kSmearChunkRows) {
             // Polled on this thread only; at most one more chunk runs after a stop.
             if (abort && abort()) return kSmearCancelled;
-            const SmearChunk chunk{int32_t(row0),  work.width,    &sources,      work.pixels.data(),
-                                   depthOrdering, &settings,     result.data(), hardwareThreads};
+            const SmearChunk chunk{.row0 = int32_t(row0),
+                                   .width = work.width,
+                                   .sources = &sources,
+                                   .pixels = work.pixels.data(),
+                                   .depthOrdering = depthOrdering,
+                                   .settings = &settings,
+                                   .result = result.data(),
+                                   .hardwareThreads = hardwareThreads};
             RunSmearBands(int32_t(std::min<int64_t>(work.height - row0, kSmearChunkRows)), chunk);
         }
         return kSmearDone;
