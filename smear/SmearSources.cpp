@@ -37,10 +37,27 @@ SourceBox FootprintOf(const Source& source) {
             CeilToInt32(fy + hy + 1.0f)};
 }
 
+// The first and last pixel of the box within [0, size - 1] on one axis, for
+// box bounds lo = position - half - 1 and hi = position + half + 1 >= 1.
+// Clamping the rounded bounds equals rounding the clamped ones, and this way
+// needs no saturation: the builder asks twice per source, so it is kept lean.
+int32_t FirstPixel(float lo) { return lo > 0.0f ? int32_t(lo) : 0; }
+
+int32_t LastPixel(float hi, int32_t size) {
+    if (hi >= 2147483520.0f) return size - 1;  // the largest float below 2^31
+    const int32_t t = int32_t(hi);
+    return std::min(float(t) < hi ? t + 1 : t, size - 1);
+}
+
 TileSpan TilesOf(const Source& source, int32_t width, int32_t height) {
-    const SourceBox box = FootprintOf(source);
-    return {std::max(box.x0, 0) / kSmearTileSize, std::min(box.x1, width - 1) / kSmearTileSize,
-            std::max(box.y0, 0) / kSmearTileSize, std::min(box.y1, height - 1) / kSmearTileSize};
+    const float hx = std::fabs(source.dx) * 0.5f;
+    const float hy = std::fabs(source.dy) * 0.5f;
+    const float fx = float(source.x);
+    const float fy = float(source.y);
+    return {FirstPixel(fx - hx - 1.0f) / kSmearTileSize,
+            LastPixel(fx + hx + 1.0f, width) / kSmearTileSize,
+            FirstPixel(fy - hy - 1.0f) / kSmearTileSize,
+            LastPixel(fy + hy + 1.0f, height) / kSmearTileSize};
 }
 
 void CountTileEntries(const OrderedSources& out, int32_t width, int32_t height,
