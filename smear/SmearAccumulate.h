@@ -8,16 +8,18 @@
 #include <cstdint>
 
 #include "gpu/DeviceCompat.h"
+#include "smear/ExactExp.h"
 #include "smear/Source.h"
 
 namespace tessaroon {
 
-// The CPU's exponential. Kept in one place so a correctly rounded exponential
-// of our own, identical on every platform's C library, is a one-line change.
-inline float SmearExp(float v) { return std::exp(v); }
+// The CPU's exponential: our own, correctly rounded where the falloff uses
+// it, so a frame has the same bits on every platform and processor (C
+// libraries' expf differ in the last bit, and glibc picks a variant per CPU).
+inline float SmearExp(float v) { return ExactExp(v); }
 
-// CPU: plain multiplies and adds (the build never contracts them) and the
-// host exponential.
+// CPU: plain multiplies and adds (the build never contracts them) and our
+// exponential.
 struct SmearCpuForm {
     static float MulAdd(float a, float b, float c) { return a * b + c; }
     static float Exp(float v) { return SmearExp(v); }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "smear/ExactExp.h"
+
 namespace tessaroon::reference {
 
 namespace {
@@ -20,10 +22,15 @@ float Component(const float* plane, size_t i, float scale) {
     return Clamp(v, -1000000.0f, 1000000.0f);
 }
 
-float Falloff(int32_t curve, float tau) {
+// The CPU uses our correctly rounded exponential; the device form run on the
+// host uses the C library's.
+float Falloff(int32_t curve, float tau, bool deviceForm) {
     if (curve == 2) return (1.0f - tau) * (1.0f - tau);
     if (curve == 3) return (1.0f - tau) * (1.0f - tau) * (1.0f - tau);
-    if (curve == 4) return Clamp((std::exp(-5.0f * tau) - 0.006737947f) / 0.99326205f, 0.0f, 1.0f);
+    if (curve == 4) {
+        const float e = deviceForm ? std::exp(-5.0f * tau) : ExactExp(-5.0f * tau);
+        return Clamp((e - 0.006737947f) / 0.99326205f, 0.0f, 1.0f);
+    }
     return 1.0f - tau;
 }
 
@@ -79,7 +86,7 @@ std::vector<PixelRGBA> ReferenceSmear(const std::vector<PixelRGBA>& pixels, int3
                 const float across = uy * ex - ux * ey;
                 const float tau = Clamp(along / (q.length * 0.5f), 0.0f, 1.0f);
                 float w = Clamp(1.0f - std::fabs(across), 0.0f, 1.0f) *
-                          Falloff(s.falloffCurve, tau) * strength;
+                          Falloff(s.falloffCurve, tau, s.fused) * strength;
                 if (s.depthOrdering) {
                     const float delta = sources.depth[i] - q.depth;
                     float factor = 1.0f;

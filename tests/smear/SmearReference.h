@@ -27,7 +27,8 @@ struct ReferenceSettings {
     float smearStrength;
     int32_t falloffCurve;
     float depthTolerance;
-    // Fuse the along projection and the blend as the device form does.
+    // The device form: the along projection and the blend fused, the C
+    // library's exponential.
     bool fused;
 };
 

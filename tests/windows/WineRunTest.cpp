@@ -156,6 +156,7 @@ const RenderCase kCases[] = {
     {"8bit_depth", 8, "--set \"Vector Max Displacement=12\""},
     {"16bit_depth", 16, "--set \"Vector Max Displacement=12\" --set \"Falloff Curve=Cubic\""},
     {"float_depth_quadratic", 32, "--set \"Vector Channel Mapping=Raw Vectors (Float)\" --set \"Blur Multiplier=1\" --set \"Falloff Curve=Quadratic\""},
+    {"float_depth_exponential", 32, "--set \"Vector Channel Mapping=Raw Vectors (Float)\" --set \"Blur Multiplier=1\""},
     {"float_linear", 32, "--set \"Vector Channel Mapping=Raw Vectors (Float)\" --set \"Falloff Curve=Linear\""},
     {"8bit_offsets", 8, "--origin vectors=3,-2 --origin depth=-4,1 --set \"Vector Max Displacement=9\""},
     {"float_offsets", 32, "--origin source=1,2 --origin vectors=-3,2 --origin depth=2,-1 --set \"Vector Channel Mapping=Raw Vectors (Float)\""},
