@@ -21,10 +21,12 @@ namespace fs = std::filesystem;
 
 // The scene's vectors are raw pixels over the shutter: a multiplier of 1
 // reproduces it. Its depth is grey, so any channel holds it; red is exact.
+// Full strength shows the blur plainly.
 constexpr const char* kDemoSettings[] = {
     "Vector Channel Mapping=Raw Vectors (Float)",
     "Blur Multiplier=1",
     "Depth Channel=Red",
+    "Smear Strength (%)=100",
 };
 
 ParamSetting DemoSetting(const std::vector<ParamInfo>& params, const std::string& assignment) {
@@ -101,7 +103,8 @@ int RunDemo(const Options& options) {
     std::printf("  %s\n", (dir / "contact-sheet.png").string().c_str());
     std::printf("try other settings on the same inputs:\n"
                 "  tessaroon render %s --vectors %s --depth %s -o blurred.exr \\\n"
-                "    --set \"Vector Channel Mapping=Raw Vectors (Float)\" --set \"Blur Multiplier=1\"\n",
+                "    --set \"Vector Channel Mapping=Raw Vectors (Float)\" --set \"Blur Multiplier=1\" \\\n"
+                "    --set \"Depth Channel=Red\" --set \"Smear Strength (%%)=100\"\n",
                 (dir / "source.exr").string().c_str(), (dir / "vectors.exr").string().c_str(),
                 (dir / "depth.exr").string().c_str());
     return 0;
