@@ -31,45 +31,55 @@ void CheckReadable(const std::string& path) {
     }
 }
 
-std::unique_ptr<OIIO::ImageInput> OpenInput(const std::string& path) {
+// An open file and the layout of its first image.
+struct OpenFile {
+    std::unique_ptr<OIIO::ImageInput> in;
+    OIIO::ImageSpec layout;
+};
+
+OpenFile OpenInput(const std::string& path) {
     CheckReadable(path);
     OIIO::ImageSpec config;
     // Keep stored colour as it is: OpenImageIO would premultiply PNG and TIFF.
     config.attribute("oiio:UnassociatedAlpha", 1);
-    auto in = OIIO::ImageInput::open(path, &config);
-    if (!in) throw ToolError(kExitInput, "cannot read " + path + ": " + Reason(OIIO::geterror()));
-    return in;
+    OpenFile file;
+    file.in = OIIO::ImageInput::create(path, false, &config);
+    if (!file.in || !file.in->open(path, file.layout, config)) {
+        const std::string why = file.in ? file.in->geterror() : OIIO::geterror();
+        throw ToolError(kExitInput, "cannot read " + path + ": " + Reason(why));
+    }
+    return file;
 }
 
-ImageHeader HeaderOf(const std::string& path, const OIIO::ImageSpec& spec) {
-    if (spec.deep) throw ToolError(kExitInput, path + " holds deep data, which is not supported");
-    if (spec.depth > 1) throw ToolError(kExitInput, path + " is a volume image, not a frame");
-    if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) {
+ImageHeader HeaderOf(const std::string& path, const OIIO::ImageSpec& layout) {
+    if (layout.deep) throw ToolError(kExitInput, path + " holds deep data, which is not supported");
+    if (layout.depth > 1) throw ToolError(kExitInput, path + " is a volume image, not a frame");
+    if (layout.width <= 0 || layout.height <= 0 || layout.nchannels <= 0) {
         throw ToolError(kExitInput, path + " holds no pixels");
     }
-    if (spec.width > kMaxSide || spec.height > kMaxSide ||
-        int64_t(spec.width) * spec.height > kMaxPixels) {
-        throw ToolError(kExitInput, path + " is too large (" + std::to_string(spec.width) + "x" +
-                                        std::to_string(spec.height) + ")");
+    if (layout.width > kMaxSide || layout.height > kMaxSide ||
+        int64_t(layout.width) * layout.height > kMaxPixels) {
+        throw ToolError(kExitInput, path + " is too large (" + std::to_string(layout.width) + "x" +
+                                        std::to_string(layout.height) + ")");
     }
     ImageHeader h;
-    h.width = spec.width;
-    h.height = spec.height;
-    h.originX = spec.x;
-    h.originY = spec.y;
-    const bool mixed = !spec.channelformats.empty();
-    if (!mixed && spec.format == OIIO::TypeDesc::UINT8) {
+    h.width = layout.width;
+    h.height = layout.height;
+    h.originX = layout.x;
+    h.originY = layout.y;
+    const bool mixed = !layout.channelformats.empty();
+    if (!mixed && layout.format == OIIO::TypeDesc::UINT8) {
         h.kind = SampleKind::UInt8;
-    } else if (!mixed && spec.format == OIIO::TypeDesc::UINT16) {
+    } else if (!mixed && layout.format == OIIO::TypeDesc::UINT16) {
         h.kind = SampleKind::UInt16;
     } else {
         h.kind = SampleKind::Float;
     }
-    for (int c = 0; c < spec.nchannels; ++c) {
-        const bool named = size_t(c) < spec.channelnames.size() && !spec.channelnames[c].empty();
-        h.channelNames.push_back(named ? spec.channelnames[c] : "channel" + std::to_string(c));
+    for (int c = 0; c < layout.nchannels; ++c) {
+        const bool named = size_t(c) < layout.channelnames.size() && !layout.channelnames[c].empty();
+        h.channelNames.push_back(named ? layout.channelnames[c] : "channel" + std::to_string(c));
     }
-    h.alphaChannel = spec.alpha_channel < spec.nchannels ? spec.alpha_channel : -1;
+    h.alphaChannel = layout.alpha_channel < layout.nchannels ? layout.alpha_channel : -1;
     return h;
 }
 
@@ -94,14 +104,14 @@ const void* SamplesOf(const PixelImage& image) {
 class OiioCodec final : public ImageCodec {
 public:
     ImageHeader ReadHeader(const std::string& path) override {
-        auto in = OpenInput(path);
-        return HeaderOf(path, in->spec());
+        return HeaderOf(path, OpenInput(path).layout);
     }
 
     PixelImage Read(const std::string& path) override {
-        auto in = OpenInput(path);
+        OpenFile file = OpenInput(path);
+        auto& in = file.in;
         PixelImage image;
-        image.header = HeaderOf(path, in->spec());
+        image.header = HeaderOf(path, file.layout);
         image.allocate();
         void* data = image.header.kind == SampleKind::UInt8    ? static_cast<void*>(image.u8.data())
                      : image.header.kind == SampleKind::UInt16 ? static_cast<void*>(image.u16.data())
@@ -128,15 +138,15 @@ public:
         const bool dropAlpha = h.alphaChannel == h.channels() - 1 && !out->supports("alpha");
         const int channels = dropAlpha ? h.channels() - 1 : h.channels();
         const OIIO::TypeDesc type = TypeOf(h.kind);
-        OIIO::ImageSpec spec(h.width, h.height, channels, type);
-        spec.channelnames.assign(h.channelNames.begin(), h.channelNames.begin() + channels);
-        spec.alpha_channel = dropAlpha ? -1 : h.alphaChannel;
-        spec.x = spec.full_x = h.originX;
-        spec.y = spec.full_y = h.originY;
+        OIIO::ImageSpec layout(h.width, h.height, channels, type);
+        layout.channelnames.assign(h.channelNames.begin(), h.channelNames.begin() + channels);
+        layout.alpha_channel = dropAlpha ? -1 : h.alphaChannel;
+        layout.x = layout.full_x = h.originX;
+        layout.y = layout.full_y = h.originY;
         // The samples are unassociated: the writer must not divide them by alpha.
-        spec.attribute("oiio:UnassociatedAlpha", 1);
+        layout.attribute("oiio:UnassociatedAlpha", 1);
         const auto pixelStride = OIIO::stride_t(type.size() * size_t(h.channels()));
-        if (!out->open(path, spec) || !out->write_image(type, SamplesOf(image), pixelStride)) {
+        if (!out->open(path, layout) || !out->write_image(type, SamplesOf(image), pixelStride)) {
             const std::string reason = Reason(out->geterror());
             out->close();
             throw ToolError(kExitOutput, "cannot write " + formatPath + ": " + reason);

@@ -15,53 +15,53 @@ void CopyParamName(A_char (&dest)[32], const char* name) {
 
 namespace {
 
-void FillFloatSlider(const ParamSpec& spec, PF_FloatSliderDef* fs) {
-    fs->valid_min = static_cast<float>(spec.validMin);
-    fs->valid_max = static_cast<float>(spec.validMax);
-    fs->slider_min = static_cast<float>(spec.sliderMin);
-    fs->slider_max = static_cast<float>(spec.sliderMax);
-    fs->value = spec.dephault;
-    fs->dephault = spec.dephault;
-    fs->precision = spec.decimals;
+void FillFloatSlider(const ParamSpec& entry, PF_FloatSliderDef* fs) {
+    fs->valid_min = static_cast<float>(entry.validMin);
+    fs->valid_max = static_cast<float>(entry.validMax);
+    fs->slider_min = static_cast<float>(entry.sliderMin);
+    fs->slider_max = static_cast<float>(entry.sliderMax);
+    fs->value = entry.dephault;
+    fs->dephault = entry.dephault;
+    fs->precision = entry.decimals;
 }
 
-void FillSlider(const ParamSpec& spec, PF_SliderDef* sd) {
-    sd->valid_min = static_cast<A_long>(spec.validMin);
-    sd->valid_max = static_cast<A_long>(spec.validMax);
-    sd->slider_min = static_cast<A_long>(spec.sliderMin);
-    sd->slider_max = static_cast<A_long>(spec.sliderMax);
-    sd->value = static_cast<A_long>(spec.dephault);
-    sd->dephault = static_cast<A_long>(spec.dephault);
+void FillSlider(const ParamSpec& entry, PF_SliderDef* sd) {
+    sd->valid_min = static_cast<A_long>(entry.validMin);
+    sd->valid_max = static_cast<A_long>(entry.validMax);
+    sd->slider_min = static_cast<A_long>(entry.sliderMin);
+    sd->slider_max = static_cast<A_long>(entry.sliderMax);
+    sd->value = static_cast<A_long>(entry.dephault);
+    sd->dephault = static_cast<A_long>(entry.dephault);
 }
 
 }  // namespace
 
-PF_ParamDef MakeParamDef(PF_ParamIndex index, const ParamSpec& spec) {
+PF_ParamDef MakeParamDef(PF_ParamIndex index, const ParamSpec& entry) {
     PF_ParamDef def{};
-    CopyParamName(def.name, spec.name);
-    def.param_type = spec.type;
+    CopyParamName(def.name, entry.name);
+    def.param_type = entry.type;
     def.id = index;
-    def.ui_flags = spec.uiFlags;
-    def.flags = spec.flags;
-    switch (spec.type) {
+    def.ui_flags = entry.uiFlags;
+    def.flags = entry.flags;
+    switch (entry.type) {
         case PF_Param_LAYER:
-            def.u.ld.dephault = static_cast<A_long>(spec.dephault);
+            def.u.ld.dephault = static_cast<A_long>(entry.dephault);
             break;
         case PF_Param_FLOAT_SLIDER:
-            FillFloatSlider(spec, &def.u.fs_d);
+            FillFloatSlider(entry, &def.u.fs_d);
             break;
         case PF_Param_SLIDER:
-            FillSlider(spec, &def.u.sd);
+            FillSlider(entry, &def.u.sd);
             break;
         case PF_Param_POPUP:
-            def.u.pd.num_choices = spec.numChoices;
-            def.u.pd.dephault = static_cast<A_short>(spec.dephault);
-            def.u.pd.value = static_cast<A_long>(spec.dephault);
-            def.u.pd.namesptr = spec.choices;
+            def.u.pd.num_choices = entry.numChoices;
+            def.u.pd.dephault = static_cast<A_short>(entry.dephault);
+            def.u.pd.value = static_cast<A_long>(entry.dephault);
+            def.u.pd.namesptr = entry.choices;
             break;
         case PF_Param_CHECKBOX:
-            def.u.bd.dephault = static_cast<A_long>(spec.dephault);
-            def.u.bd.value = static_cast<A_long>(spec.dephault);
+            def.u.bd.dephault = static_cast<A_long>(entry.dephault);
+            def.u.bd.value = static_cast<A_long>(entry.dephault);
             def.u.bd.nameptr = "";  // the control's name is its only label
             break;
         default:  // groups carry a name and flags only
@@ -75,8 +75,8 @@ PF_Err SetupParameters(PF_InData* inData, PF_OutData* outData) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     PF_ParamIndex index = kParamSource;
-    for (const ParamSpec& spec : kParamTable) {
-        PF_ParamDef def = MakeParamDef(++index, spec);
+    for (const ParamSpec& entry : kParamTable) {
+        PF_ParamDef def = MakeParamDef(++index, entry);
         const PF_Err err = inData->inter.add_param(inData->effect_ref, -1, &def);
         if (err != PF_Err_NONE) return err;
     }

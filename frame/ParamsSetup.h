@@ -11,7 +11,7 @@ namespace tessaroon {
 PF_Err SetupParameters(PF_InData* inData, PF_OutData* outData);
 
 // The definition handed to add_param for one table entry.
-PF_ParamDef MakeParamDef(PF_ParamIndex index, const ParamSpec& spec);
+PF_ParamDef MakeParamDef(PF_ParamIndex index, const ParamSpec& entry);
 
 // Copies at most 31 bytes and always terminates; the host's name field is 32 bytes.
 void CopyParamName(A_char (&dest)[32], const char* name);

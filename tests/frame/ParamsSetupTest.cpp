@@ -33,9 +33,9 @@ TEST(ParamsSetup, NamesAreCutToThirtyOneBytesAndAlwaysTerminated) {
 }
 
 TEST(ParamsSetup, ALongNameInADefinitionIsCut) {
-    const ParamSpec spec = FloatParam("An Overly Long Control Name For The Panel", 0, 1, 0, 1,
+    const ParamSpec entry = FloatParam("An Overly Long Control Name For The Panel", 0, 1, 0, 1,
                                       0.25, 2);
-    const PF_ParamDef def = MakeParamDef(40, spec);
+    const PF_ParamDef def = MakeParamDef(40, entry);
     EXPECT_STREQ(def.name, "An Overly Long Control Name For");
     EXPECT_EQ(def.id, 40);
 }
@@ -60,11 +60,11 @@ TEST(ParamsSetup, DefinitionsCarryOnlyWhatTheirTypeUses) {
 }
 
 TEST(ParamsSetup, EveryPopupDeclaresAsManyChoicesAsItsListHolds) {
-    for (const ParamSpec& spec : kParamTable) {
-        if (spec.type != PF_Param_POPUP) continue;
-        EXPECT_EQ(CountChoices(spec.choices), spec.numChoices) << spec.name;
-        EXPECT_GE(spec.dephault, 1) << spec.name;
-        EXPECT_LE(spec.dephault, spec.numChoices) << spec.name;
+    for (const ParamSpec& entry : kParamTable) {
+        if (entry.type != PF_Param_POPUP) continue;
+        EXPECT_EQ(CountChoices(entry.choices), entry.numChoices) << entry.name;
+        EXPECT_GE(entry.dephault, 1) << entry.name;
+        EXPECT_LE(entry.dephault, entry.numChoices) << entry.name;
     }
     EXPECT_EQ(CountChoices("one"), 1);
     EXPECT_EQ(CountChoices("a|b|c"), 3);
