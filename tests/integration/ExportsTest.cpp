@@ -6,17 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "integration/RunCommand.h"
+
 namespace {
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
-}
+using tessaroon::testing::RunCommand;
 
 TEST(ModuleExports, ExactlyTheEntryPointsAndTheDriverHint) {
     if (RunCommand("command -v nm").empty()) GTEST_SKIP() << "nm is not installed";

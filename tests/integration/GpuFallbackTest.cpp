@@ -7,6 +7,7 @@
 #include <string>
 
 #include "integration/ModuleFixture.h"
+#include "integration/RunCommand.h"
 
 namespace tessaroon::testing {
 namespace {
@@ -59,16 +60,6 @@ TEST_F(GpuFallback, DeviceSetupSucceedsAndRenderRequestsGiveTheCpuFrame) {
     }
     EXPECT_EQ(host->GpuDeviceSetdown().err, PF_Err_NONE);
     EXPECT_EQ(host->liveHandles(), 0);
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-    pclose(pipe);
-    return out;
 }
 
 TEST(ModuleDeviceCode, CarriesEveryArchitectureAndTheThreeKernels) {
