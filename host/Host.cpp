@@ -30,6 +30,9 @@ Host::Host(std::unique_ptr<ModuleLibrary> module) : module_(std::move(module)) {
 }
 
 Host::~Host() {
+    // Layer worlds belong to the caller and may already be gone; a host tears
+    // the device down without checked-out layers in the parameter array.
+    for (ParamState& p : params_) p.layer = nullptr;
     if (gpuData_ != nullptr) {
         try {
             GpuDeviceSetdown();

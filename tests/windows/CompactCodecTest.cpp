@@ -49,7 +49,13 @@ void ExpectSame(const PixelImage& e, const PixelImage& a, bool origin) {
     EXPECT_EQ(a.u8, e.u8);
     EXPECT_EQ(a.u16, e.u16);
     ASSERT_EQ(a.f32.size(), e.f32.size());
-    EXPECT_EQ(std::memcmp(a.f32.data(), e.f32.data(), e.f32.size() * 4), 0) << "float bits differ";
+    // Bits, not values: a codec that rounds through half or double must not pass.
+    for (size_t i = 0; i < e.f32.size(); ++i) {
+        uint32_t want = 0, got = 0;
+        std::memcpy(&want, &e.f32[i], 4);
+        std::memcpy(&got, &a.f32[i], 4);
+        ASSERT_EQ(got, want) << "float sample " << i;
+    }
 }
 
 struct Case {
@@ -95,7 +101,13 @@ TEST_P(CompactCodec, ReadsWhatOpenImageIoWrites) {
     ExpectSame(image, compact->Read(path), c.origin);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CompactCodec, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Formats, CompactCodec, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             std::string name = param.param.file;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = '_';
+                             return name;
+                         });
 
 TEST(CompactCodecFiles, OtherFormatsAreRefusedWithTheReason) {
     auto codec = cli::MakeCompactCodec();
