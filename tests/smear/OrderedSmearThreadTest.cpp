@@ -71,16 +71,11 @@ TEST(OrderedSmearThread, MatchesTheFusedReferenceWithOffsetAndClamp) {
         for (int rep = 0; rep < 3; ++rep, ++seed) {
             const testing::RandomFrame f = testing::MakeRandomFrame(seed, size.width, size.height);
             const SmearSettings& s = f.settings;
-            const bool ordering = s.hasDepthLayer != 0;
+            const bool ordering = f.Ordering();
             const DeviceLayer layer = MakeLayer(f, seed);
-            const OrderedSources os = BuildSmearSources(
-                f.width, f.height, f.vectorX.data(), f.vectorY.data(), f.depth.data(), ordering,
-                s.orderingPrecision, f.VectorScale());
+            const OrderedSources os = f.BuildSources();
             const std::vector<PixelRGBA> expected = reference::ReferenceSmear(
-                layer.onOutputGrid, f.width, f.height,
-                reference::BuildReferenceSources(f.width, f.height, f.vectorX.data(),
-                                                 f.vectorY.data(), f.depth.data(), ordering,
-                                                 s.orderingPrecision, f.VectorScale()),
+                layer.onOutputGrid, f.width, f.height, f.BuildReference(),
                 {ordering, s.smearStrength, s.falloffCurve, s.depthTolerance, true});
 
             const int32_t outputPitch = f.width + 2;

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "SmearReference.h"
 #include "decode/PixelRGBA.h"
 #include "smear/OrderedSmearCpu.h"
+#include "smear/SmearSources.h"
 
 namespace tessaroon::testing {
 
@@ -21,6 +23,17 @@ struct RandomFrame {
     SmearSettings settings;
 
     float VectorScale() const { return settings.blurMultiplier * settings.maxDisplacement; }
+    bool Ordering() const { return settings.hasDepthLayer != 0; }
+    // The tile index under test and the plain scan and sort it must equal.
+    OrderedSources BuildSources() const {
+        return BuildSmearSources(width, height, vectorX.data(), vectorY.data(), depth.data(),
+                                 Ordering(), settings.orderingPrecision, VectorScale());
+    }
+    reference::ReferenceSources BuildReference() const {
+        return reference::BuildReferenceSources(width, height, vectorX.data(), vectorY.data(),
+                                                depth.data(), Ordering(),
+                                                settings.orderingPrecision, VectorScale());
+    }
     SmearInput Input() const {
         return {pixels.data(), vectorX.data(), vectorY.data(),
                 settings.hasDepthLayer ? depth.data() : nullptr, width, height};

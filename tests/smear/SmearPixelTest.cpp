@@ -19,15 +19,10 @@ TEST(SmearPixel, MatchesTheReferenceOnRandomFrames) {
         for (int rep = 0; rep < 2; ++rep, ++seed) {
             const testing::RandomFrame f = testing::MakeRandomFrame(seed, size.width, size.height);
             const SmearSettings& s = f.settings;
-            const bool ordering = s.hasDepthLayer != 0;
-            const OrderedSources os = BuildSmearSources(
-                f.width, f.height, f.vectorX.data(), f.vectorY.data(), f.depth.data(), ordering,
-                s.orderingPrecision, f.VectorScale());
+            const bool ordering = f.Ordering();
+            const OrderedSources os = f.BuildSources();
             const std::vector<PixelRGBA> expected = reference::ReferenceSmear(
-                f.pixels, f.width, f.height,
-                reference::BuildReferenceSources(f.width, f.height, f.vectorX.data(),
-                                                 f.vectorY.data(), f.depth.data(), ordering,
-                                                 s.orderingPrecision, f.VectorScale()),
+                f.pixels, f.width, f.height, f.BuildReference(),
                 {ordering, s.smearStrength, s.falloffCurve, s.depthTolerance, false});
             for (int32_t y = 0; y < f.height; ++y) {
                 for (int32_t x = 0; x < f.width; ++x) {

@@ -173,13 +173,8 @@ TEST(SmearSources, TileIndexInvariantsOnRandomFrames) {
     for (const testing::FrameSize size : testing::OracleFrameSizes()) {
         for (int rep = 0; rep < 3; ++rep, ++seed) {
             const testing::RandomFrame f = testing::MakeRandomFrame(seed, size.width, size.height);
-            const bool ordering = f.settings.hasDepthLayer != 0;
-            const OrderedSources os = BuildSmearSources(
-                f.width, f.height, f.vectorX.data(), f.vectorY.data(), f.depth.data(), ordering,
-                f.settings.orderingPrecision, f.VectorScale());
-            const reference::ReferenceSources ref = reference::BuildReferenceSources(
-                f.width, f.height, f.vectorX.data(), f.vectorY.data(), f.depth.data(), ordering,
-                f.settings.orderingPrecision, f.VectorScale());
+            const OrderedSources os = f.BuildSources();
+            const reference::ReferenceSources ref = f.BuildReference();
             ASSERT_EQ(os.sources.size(), ref.sources.size()) << "seed " << seed;
             for (size_t k = 0; k < os.sources.size(); ++k) {
                 ASSERT_EQ(0, std::memcmp(&os.sources[k], &ref.sources[k], sizeof(Source)))
