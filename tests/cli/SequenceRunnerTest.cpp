@@ -2,6 +2,7 @@
 // cancellation, and the choice of how many run at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -33,37 +34,57 @@ TEST(RunItems, RunsEveryItemOnceOnTheWorkersGiven) {
     }
 }
 
+// One worker stops exactly after the failing item. With several, the others
+// may finish what they hold and take a few more before they see the stop, so
+// the bound only has to tell "stopped" from "ran all thousand"; the items take
+// a millisecond so a busy machine cannot squeeze hundreds into that window.
 TEST(RunItems, AFailureStopsNewItemsAndIsReported) {
-    std::atomic<int> started{0};
-    const std::atomic<bool> cancel{false};
-    const RunReport r = RunItems(1000, 2, cancel, [&](int, int item) {
-        ++started;
-        if (item == 3) throw ToolError(kExitInput, "frame 3 is unreadable");
-    });
-    ASSERT_TRUE(r.failure);
-    EXPECT_FALSE(r.cancelled);
-    EXPECT_LT(started.load(), 20);
-    try {
-        std::rethrow_exception(r.failure);
-    } catch (const ToolError& e) {
-        EXPECT_STREQ(e.what(), "frame 3 is unreadable");
+    for (int jobs : {1, 2}) {
+        std::atomic<int> started{0};
+        const std::atomic<bool> cancel{false};
+        const RunReport r = RunItems(1000, jobs, cancel, [&](int, int item) {
+            ++started;
+            if (item == 3) throw ToolError(kExitInput, "frame 3 is unreadable");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        ASSERT_TRUE(r.failure) << jobs;
+        EXPECT_FALSE(r.cancelled);
+        if (jobs == 1) {
+            EXPECT_EQ(started.load(), 4);
+            EXPECT_EQ(r.completed, 3);
+        } else {
+            EXPECT_LT(started.load(), 200);
+        }
+        try {
+            std::rethrow_exception(r.failure);
+        } catch (const ToolError& e) {
+            EXPECT_STREQ(e.what(), "frame 3 is unreadable");
+        }
     }
 }
 
 TEST(RunItems, CancellingStopsNewItems) {
-    std::atomic<bool> cancel{false};
-    std::atomic<int> started{0};
-    const RunReport r = RunItems(1000, 3, cancel, [&](int, int item) {
-        ++started;
-        if (item == 5) {
-            cancel = true;
-            throw Cancelled();
+    for (int jobs : {1, 3}) {
+        std::atomic<bool> cancel{false};
+        std::atomic<int> started{0};
+        const RunReport r = RunItems(1000, jobs, cancel, [&](int, int item) {
+            ++started;
+            if (item == 5) {
+                cancel = true;
+                throw Cancelled();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        EXPECT_TRUE(r.cancelled) << jobs;
+        EXPECT_FALSE(r.failure);
+        if (jobs == 1) {
+            EXPECT_EQ(started.load(), 6);
+            EXPECT_EQ(r.completed, 5);
+        } else {
+            EXPECT_LT(started.load(), 200);
+            EXPECT_LT(r.completed, 200);
         }
-    });
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_FALSE(r.failure);
-    EXPECT_LT(started.load(), 20);
-    EXPECT_LT(r.completed, 20);
+    }
 }
 
 TEST(RunItems, AFlagSetBeforehandRunsNothing) {
