@@ -1,4 +1,5 @@
 // Helpers every subcommand shares: failure messages and small file reads.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,11 @@ namespace tessaroon::cli {
 int FailWith(int exitCode, const std::string& message) {
     std::fprintf(stderr, "tessaroon: %s\n", message.c_str());
     return exitCode;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 int Fail(const std::string& message) { return FailWith(kExitFailure, message); }

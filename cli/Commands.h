@@ -17,6 +17,9 @@ int Fail(const std::string& message);
 // The same with a chosen exit status (see ToolError.h).
 int FailWith(int exitCode, const std::string& message);
 
+// ASCII lower case, for names matched without regard to case.
+std::string Lower(std::string s);
+
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
 // The PiPL the build keeps beside the module file.
 std::string PiplPathBeside(const std::string& modulePath);

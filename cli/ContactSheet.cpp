@@ -12,14 +12,6 @@ namespace {
 constexpr host::Channels kBackground{255.0f, 38.0f, 38.0f, 42.0f};
 constexpr host::Channels kLabel{255.0f, 235.0f, 235.0f, 235.0f};
 
-float FullScale(PF_PixelFormat format) {
-    switch (format) {
-        case PF_PixelFormat_ARGB64: return 32768.0f;
-        case PF_PixelFormat_ARGB128: return 1.0f;
-        default: return 255.0f;
-    }
-}
-
 float To8(float normalised) {
     const float v = std::isnan(normalised) ? 0.0f : std::clamp(normalised, 0.0f, 1.0f);
     return std::round(v * 255.0f);
@@ -34,12 +26,12 @@ float LongestComponent(const host::HostWorld& w) {
             if (std::isfinite(c.g)) m = std::max(m, std::fabs(c.g));
         }
     }
-    return m / FullScale(w.format());
+    return m / host::FullScale(w.format());
 }
 
 void DrawPanel(host::HostWorld& sheet, const SheetPanel& panel, SheetPlace at) {
     const host::HostWorld& w = *panel.world;
-    const float scale = FullScale(w.format());
+    const float scale = host::FullScale(w.format());
     const float longest = panel.view == PanelView::Vectors ? LongestComponent(w) : 0.0f;
     const float half = 0.5f / std::max(longest, 1e-6f);
     for (int y = 0; y < w.height(); ++y) {

@@ -4,16 +4,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "cli/Commands.h"
 #include "cli/ToolError.h"
 
 namespace tessaroon::cli {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::vector<std::string> SplitChoices(const std::string& text) {
     std::vector<std::string> out;

@@ -5,16 +5,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/Commands.h"
 #include "cli/ToolError.h"
 
 namespace tessaroon::cli {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string Quoted(const ParamInfo& p) { return "\"" + p.name + "\""; }
 

@@ -4,16 +4,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "cli/Commands.h"
 #include "cli/ToolError.h"
 
 namespace tessaroon::cli {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 int FindNamed(const ImageHeader& h, std::initializer_list<const char*> names) {
     for (int c = 0; c < h.channels(); ++c) {
@@ -43,19 +39,10 @@ int ResolvePick(const ImageHeader& h, const std::string& pick, const std::string
     throw ToolError(kExitInput, path + " has no channel '" + pick + "' (its channels: " + list + ")");
 }
 
-// Full scale of a world format: the value of an opaque alpha.
-float FullScale(PF_PixelFormat format) {
-    switch (format) {
-        case PF_PixelFormat_ARGB64: return 32768.0f;
-        case PF_PixelFormat_ARGB128: return 1.0f;
-        default: return 255.0f;
-    }
-}
-
 float FromNormalised(float v, PF_PixelFormat format) {
     if (format == PF_PixelFormat_ARGB128) return v;
     const double clamped = std::isnan(v) ? 0.0 : std::clamp(double(v), 0.0, 1.0);
-    return float(std::lround(clamped * double(FullScale(format))));
+    return float(std::lround(clamped * double(host::FullScale(format))));
 }
 
 // One file sample in the units of the world format.
@@ -146,7 +133,7 @@ std::unique_ptr<host::HostWorld> ToWorld(const PixelImage& image, const ChannelM
                                          PF_PixelFormat format) {
     const ImageHeader& h = image.header;
     auto world = std::make_unique<host::HostWorld>(h.width, h.height, format);
-    const float opaque = FullScale(format);
+    const float opaque = host::FullScale(format);
     const size_t channels = size_t(h.channels());
     for (int y = 0; y < h.height; ++y) {
         for (int x = 0; x < h.width; ++x) {

@@ -13,6 +13,14 @@ int BytesPerPixel(PF_PixelFormat format) {
     }
 }
 
+float FullScale(PF_PixelFormat format) {
+    switch (format) {
+        case PF_PixelFormat_ARGB64: return 32768.0f;
+        case PF_PixelFormat_ARGB128: return 1.0f;
+        default: return 255.0f;
+    }
+}
+
 const char* FormatName(PF_PixelFormat format) {
     switch (format) {
         case PF_PixelFormat_ARGB32: return "argb";

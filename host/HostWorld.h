@@ -16,6 +16,8 @@ struct Channels {
 };
 
 int BytesPerPixel(PF_PixelFormat format);
+// The value of an opaque alpha: 255, 32768 or 1.
+float FullScale(PF_PixelFormat format);
 const char* FormatName(PF_PixelFormat format);  // "argb", "ae16", "ae32" or "?"
 
 class HostWorld {
