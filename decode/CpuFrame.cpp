@@ -43,8 +43,8 @@ void RawVectorsView(const RenderSettings& s, const CpuFrameWorlds& w) {
         for (int32_t col = 0; col < w.output->width; ++col) {
             PixelRGBA p{0.0f, 0.0f, 0.0f, 1.0f};
             if (w.vectors != nullptr) {
-                p = fetchPixel(w.vectors, col + s.vectorOffsetX, row + s.vectorOffsetY,
-                               s.pixelFormat);
+                p = fetchPixel(w.vectors, OffsetCoordinate(col, s.vectorOffsetX),
+                               OffsetCoordinate(row, s.vectorOffsetY), s.pixelFormat);
             }
             storeOpaquePixel(w.output, col, row, s.pixelFormat, p);
         }
@@ -61,8 +61,8 @@ void TintedFallback(const RenderSettings& s, const CpuFrameWorlds& w) {
     std::vector<PixelRGBA> plane(size_t(width) * size_t(w.output->height));
     for (int32_t row = 0; row < w.output->height; ++row) {
         for (int32_t col = 0; col < width; ++col) {
-            const PixelRGBA p = fetchPixel(w.source, col + s.sourceOffsetX,
-                                           row + s.sourceOffsetY, s.pixelFormat);
+            const PixelRGBA p = fetchPixel(w.source, OffsetCoordinate(col, s.sourceOffsetX),
+                                           OffsetCoordinate(row, s.sourceOffsetY), s.pixelFormat);
             plane[size_t(row) * size_t(width) + size_t(col)] = {
                 0.75f * p.red + tintR, 0.75f * p.green + tintG, 0.75f * p.blue + tintB, p.alpha};
         }

@@ -93,7 +93,7 @@ inline ::testing::AssertionResult PaddingIsZero(const HostWorld& w) {
     return ::testing::AssertionSuccess();
 }
 
-inline int32_t Clamp(int32_t v, int32_t size) { return v < 0 ? 0 : (v < size ? v : size - 1); }
+inline int32_t Clamp(int64_t v, int32_t size) { return v < 0 ? 0 : (v < size ? int32_t(v) : size - 1); }
 
 // A value no road writes, so an untouched output is easy to tell.
 inline constexpr Channels kSentinel = {7.0f, 11.0f, 13.0f, 17.0f};

@@ -1,6 +1,7 @@
 // Every layer is sampled at its own origin offset from the output: output
 // pixel (c, r) reads layer pixel (c + dx, r + dy), dx being the output's
 // origin minus the layer's, with the layer's edges repeated outward.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ TEST_F(RenderTest, ViewsAndFallbackSampleTheirLayerAtItsOffset) {
     };
     const struct {
         int32_t dx, dy;
-    } offsets[] = {{10, 0}, {-10, 0}, {0, 5}, {0, -5}, {7, -3}, {-3, 7}, {-40, 30}};
+    } offsets[] = {{10, 0}, {-10, 0}, {0, 5}, {0, -5}, {7, -3}, {-3, 7}, {-40, 30},
+                   // Coordinate plus offset beyond int32: the far edge, not overflow.
+                   {INT32_MAX, 0}, {0, INT32_MAX - 4}};
     for (const auto& road : roads) {
         SCOPED_TRACE(road.what);
         OutputMode(road.outputMode);
@@ -61,7 +64,7 @@ TEST_F(RenderTest, ViewsAndFallbackSampleTheirLayerAtItsOffset) {
             output.setOrigin(kOutX, kOutY);
             ASSERT_EQ(Render(output).err(), PF_Err_NONE);
             EXPECT_TRUE(FrameIs(output, [&](int32_t x, int32_t y) {
-                return reference.get(Clamp(x + o.dx, kWidth), Clamp(y + o.dy, kHeight));
+                return reference.get(Clamp(int64_t{x} + o.dx, kWidth), Clamp(int64_t{y} + o.dy, kHeight));
             }));
         }
     }
