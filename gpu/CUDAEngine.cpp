@@ -30,6 +30,15 @@ struct FrameBuffers {
     }
 };
 
+// A failed call also leaves its error in the thread's last-error state. The
+// frame that failed takes it along, or the next frame's final check would
+// report this one's failure and send a good frame to the CPU.
+int32_t FailFrame(DeviceApi& device, FrameBuffers* buffers) {
+    buffers->FreeAll(device);
+    device.GetLastError();
+    return -1;
+}
+
 // Allocates a device buffer of exactly the array's size and queues its
 // upload; an empty array keeps the null address.
 template <typename T>
@@ -79,12 +88,12 @@ int32_t CUDAEngine::Render(const GPURenderParams& p) {
     FrameBuffers buffers;
     if (device.Malloc(&buffers.vectorX, planeBytes) != kDeviceSuccess) {
         buffers.vectorX = nullptr;
+        device.GetLastError();
         return -1;
     }
     if (device.Malloc(&buffers.vectorY, planeBytes) != kDeviceSuccess) {
         buffers.vectorY = nullptr;
-        buffers.FreeAll(device);
-        return -1;
+        return FailFrame(device, &buffers);
     }
     device.MemsetAsync(buffers.vectorX, 0, planeBytes, stream);
     device.MemsetAsync(buffers.vectorY, 0, planeBytes, stream);
@@ -100,8 +109,7 @@ int32_t CUDAEngine::Render(const GPURenderParams& p) {
     if (p.hasDepthLayer && p.depthPixels != nullptr) {
         if (device.Malloc(&buffers.depth, planeBytes) != kDeviceSuccess) {
             buffers.depth = nullptr;
-            buffers.FreeAll(device);
-            return -1;
+            return FailFrame(device, &buffers);
         }
         device.LaunchReadDepth(shape, stream,
                                {p.depthPixels, static_cast<float*>(buffers.depth), p.depthPitch,
@@ -123,8 +131,7 @@ int32_t CUDAEngine::Render(const GPURenderParams& p) {
                  kDeviceSuccess;
         }
         if (!ok || device.StreamSynchronize(stream) != kDeviceSuccess) {
-            buffers.FreeAll(device);
-            return -1;
+            return FailFrame(device, &buffers);
         }
 
         const bool depthOrdering = p.hasDepthLayer && buffers.depth != nullptr;
@@ -137,8 +144,7 @@ int32_t CUDAEngine::Render(const GPURenderParams& p) {
             !Upload(device, stream, ordered.tileSources, &buffers.tileSources) ||
             !Upload(device, stream, ordered.depth, &buffers.pixelDepth) ||
             !Upload(device, stream, ordered.tileStart, &buffers.tileStart)) {
-            buffers.FreeAll(device);
-            return -1;
+            return FailFrame(device, &buffers);
         }
 
         const GPUForwardView view{p.sourcePixels,  p.width,         p.height,
@@ -159,8 +165,7 @@ int32_t CUDAEngine::Render(const GPURenderParams& p) {
     } catch (...) {
         // The host arrays or the source builder ran out of memory (or the tile
         // index outgrew its cap): the frame is not rendered here.
-        buffers.FreeAll(device);
-        return -1;
+        return FailFrame(device, &buffers);
     }
 }
 

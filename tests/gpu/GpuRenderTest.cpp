@@ -139,23 +139,25 @@ TEST_F(GpuRender, ADepthWorldWithoutDeviceAddressRendersWithoutDepth) {
 struct FailurePoint {
     DeviceCall call;
     int nth;
-    bool stillRendersOnDevice;  // the render does not examine this result
 };
 
 TEST_F(GpuRender, AFailureAtEveryPointLeavesNoBufferAndFallsBackToTheCpuFrame) {
     UseLayers();
     const auto cpu = RenderCpu();
+    // Every failure leaves its error in the thread's state, as the runtime's
+    // do; the memset's result is not examined, but its error surfaces at the
+    // final check all the same.
     const FailurePoint points[] = {
-        {DeviceCall::Malloc, 0, false},       {DeviceCall::Malloc, 1, false},
-        {DeviceCall::Malloc, 2, false},       {DeviceCall::Malloc, 3, false},
-        {DeviceCall::Malloc, 4, false},       {DeviceCall::Malloc, 5, false},
-        {DeviceCall::Malloc, 6, false},       {DeviceCall::Memset, 0, true},
-        {DeviceCall::CopyToHost, 0, false},   {DeviceCall::CopyToHost, 1, false},
-        {DeviceCall::CopyToHost, 2, false},   {DeviceCall::CopyToDevice, 0, false},
-        {DeviceCall::CopyToDevice, 3, false}, {DeviceCall::Synchronize, 0, false},
-        {DeviceCall::Synchronize, 1, false},  {DeviceCall::LastError, 0, false},
-        {DeviceCall::LaunchExtractMV, 0, false}, {DeviceCall::LaunchReadDepth, 0, false},
-        {DeviceCall::LaunchOrderedSmear, 0, false},
+        {DeviceCall::Malloc, 0},       {DeviceCall::Malloc, 1},
+        {DeviceCall::Malloc, 2},       {DeviceCall::Malloc, 3},
+        {DeviceCall::Malloc, 4},       {DeviceCall::Malloc, 5},
+        {DeviceCall::Malloc, 6},       {DeviceCall::Memset, 0},
+        {DeviceCall::CopyToHost, 0},   {DeviceCall::CopyToHost, 1},
+        {DeviceCall::CopyToHost, 2},   {DeviceCall::CopyToDevice, 0},
+        {DeviceCall::CopyToDevice, 3}, {DeviceCall::Synchronize, 0},
+        {DeviceCall::Synchronize, 1},  {DeviceCall::LastError, 0},
+        {DeviceCall::LaunchExtractMV, 0}, {DeviceCall::LaunchReadDepth, 0},
+        {DeviceCall::LaunchOrderedSmear, 0},
     };
     for (const FailurePoint& p : points) {
         SCOPED_TRACE(std::string(DeviceCallName(p.call)) + " #" + std::to_string(p.nth));
@@ -182,14 +184,19 @@ TEST_F(GpuRender, AFailureAtEveryPointLeavesNoBufferAndFallsBackToTheCpuFrame) {
         const host::FrameResult r = fresh.host().RenderFrame({out.get(), {}, 0, true});
         EXPECT_EQ(r.err(), PF_Err_NONE);
         EXPECT_EQ(fresh.device().LiveAllocations(), 0u);
-        if (p.stillRendersOnDevice) {
-            auto device = FloatWorld(kWidth, kHeight);
-            fresh.Download(*out, device.get());
-            ExpectWorldsNear(*cpu, *device, kDeviceTolerance, "device frame");
-        } else {
-            // The fall-back wrote the host pixels with the CPU's own arithmetic.
-            ExpectWorldsNear(*cpu, *out, 0.0f, "fall-back frame");
-        }
+        // The fall-back wrote the host pixels with the CPU's own arithmetic.
+        ExpectWorldsNear(*cpu, *out, 0.0f, "fall-back frame");
+
+        // The failure stays with its frame: the next one renders on the device.
+        auto next = FloatWorld(kWidth, kHeight, 2);
+        fresh.Upload(*next, *zeros);
+        ASSERT_EQ(fresh.host().RenderFrame({next.get(), {}, 0, true}).err(), PF_Err_NONE);
+        auto device = FloatWorld(kWidth, kHeight);
+        fresh.Download(*next, device.get());
+        ExpectWorldsNear(*cpu, *device, kDeviceTolerance, "next frame");
+        // A fall-back would have written the host pixels as well.
+        ExpectWorldsNear(*zeros, *next, 0.0f, "next frame's host pixels");
+        EXPECT_EQ(fresh.device().LiveAllocations(), 0u);
     }
 }
 

@@ -30,10 +30,13 @@ void HostMemoryDevice::FailCall(DeviceCall call, int nth) {
     failures_[size_t(call)].push_back(nth);
 }
 
+// Like the runtime, a failing call also leaves its error for the query.
 bool HostMemoryDevice::Trip(DeviceCall call) {
     const int n = counts_[size_t(call)]++;
     const auto& f = failures_[size_t(call)];
-    return std::find(f.begin(), f.end(), n) != f.end();
+    const bool trips = std::find(f.begin(), f.end(), n) != f.end();
+    if (trips && call != DeviceCall::LastError) lastError_ = kInjectedError;
+    return trips;
 }
 
 bool HostMemoryDevice::IsDeviceAddress(const void* p) const {
@@ -102,18 +105,15 @@ DeviceStatus HostMemoryDevice::StreamSynchronize(void*) {
 }
 
 DeviceStatus HostMemoryDevice::GetLastError() {
-    if (Trip(DeviceCall::LastError)) return kInjectedError;
-    const DeviceStatus e = lastError_;
+    const bool trips = Trip(DeviceCall::LastError);
+    const DeviceStatus e = trips ? kInjectedError : lastError_;
     lastError_ = kDeviceSuccess;
     return e;
 }
 
 bool HostMemoryDevice::Launchable(DeviceCall call, const LaunchShape& s) {
     lastShape_ = s;
-    if (Trip(call)) {
-        lastError_ = kInjectedError;
-        return false;
-    }
+    if (Trip(call)) return false;
     if (s.gridX == 0 || s.gridY == 0 || s.blockX == 0 || s.blockY == 0 ||
         s.blockX * s.blockY > 1024) {
         lastError_ = kInvalidConfiguration;
