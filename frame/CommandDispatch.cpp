@@ -3,6 +3,7 @@
 #include "decode/SmartRenderCpu.h"
 #include "frame/BasicCommands.h"
 #include "frame/ParamsSetup.h"
+#include "frame/ParamsTable.h"
 #include "frame/ParamsUi.h"
 #include "frame/PreRender.h"
 #include "gpu/DeviceLifecycle.h"
@@ -23,7 +24,7 @@ PF_Err DispatchCommand(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData,
             return LegacyRender(inData, params, output);
         case PF_Cmd_USER_CHANGED_PARAM: {
             const auto* changed = static_cast<const PF_UserChangedParamExtra*>(extra);
-            if (changed == nullptr || changed->param_index != kDepthLayerParam) {
+            if (changed == nullptr || changed->param_index != kParamDepthMapLayer) {
                 return PF_Err_NONE;
             }
             return UpdateParameterUi(inData);

@@ -9,7 +9,4 @@ namespace tessaroon {
 PF_Err DispatchCommand(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData,
                        PF_ParamDef* params[], PF_LayerDef* output, void* extra);
 
-// Selector 13 refreshes the depth controls only for this parameter.
-inline constexpr PF_ParamIndex kDepthLayerParam = 2;
-
 }  // namespace tessaroon

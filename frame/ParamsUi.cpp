@@ -1,13 +1,10 @@
 #include "frame/ParamsUi.h"
 
-#include "frame/CommandDispatch.h"
 #include "frame/ParamGuard.h"
 #include "frame/ParamsTable.h"
 #include "hostapi/Suites.h"
 
 namespace tessaroon {
-
-static_assert(kDepthLayerParam == kParamDepthMapLayer);
 
 namespace {
 
