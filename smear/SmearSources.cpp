@@ -10,32 +10,17 @@ namespace tessaroon {
 
 namespace {
 
-// floor of a box bound, saturated: bounds leave int32 only on absurd frame
-// sizes. Inline, as the C library's floor is a call on baseline x86-64.
-int32_t FloorToInt32(float v) {
-    if (v <= -2147483648.0f) return INT32_MIN;
-    if (v >= 2147483648.0f) return INT32_MAX;
-    const int32_t t = int32_t(v);  // toward zero; exact once floats are integers
-    return float(t) > v ? t - 1 : t;
+// A rounded box bound, saturated: bounds leave int32 only on absurd frame sizes.
+int32_t Saturated(float rounded) {
+    if (rounded <= -2147483648.0f) return INT32_MIN;
+    if (rounded >= 2147483648.0f) return INT32_MAX;
+    return int32_t(rounded);
 }
 
-int32_t CeilToInt32(float v) {
-    if (v <= -2147483648.0f) return INT32_MIN;
-    if (v >= 2147483648.0f) return INT32_MAX;
-    const int32_t t = int32_t(v);
-    return float(t) < v ? t + 1 : t;
-}
-
-// The box in single precision: the half vector subtracted or added first,
-// then the pixel across.
-SourceBox FootprintOf(const Source& source) {
-    const float hx = std::fabs(source.dx) * 0.5f;
-    const float hy = std::fabs(source.dy) * 0.5f;
-    const float fx = float(source.x);
-    const float fy = float(source.y);
-    return {FloorToInt32(fx - hx - 1.0f), CeilToInt32(fx + hx + 1.0f), FloorToInt32(fy - hy - 1.0f),
-            CeilToInt32(fy + hy + 1.0f)};
-}
+// The inclusive tile ranges a source's box touches on a width x height frame.
+struct TileSpan {
+    int32_t tx0, tx1, ty0, ty1;
+};
 
 // The first and last pixel of the box within [0, size - 1] on one axis, for
 // box bounds lo = position - half - 1 and hi = position + half + 1 >= 1.
@@ -99,10 +84,15 @@ void ScatterTileEntries(OrderedSources& out, int32_t width, int32_t height) {
 
 }  // namespace
 
-SourceBox SourceFootprint(const Source& source) { return FootprintOf(source); }
-
-TileSpan SourceTiles(const Source& source, int32_t width, int32_t height) {
-    return TilesOf(source, width, height);
+// The box in single precision: the half vector subtracted or added first,
+// then the pixel across.
+SourceBox SourceFootprint(const Source& source) {
+    const float hx = std::fabs(source.dx) * 0.5f;
+    const float hy = std::fabs(source.dy) * 0.5f;
+    const float fx = float(source.x);
+    const float fy = float(source.y);
+    return {Saturated(std::floor(fx - hx - 1.0f)), Saturated(std::ceil(fx + hx + 1.0f)),
+            Saturated(std::floor(fy - hy - 1.0f)), Saturated(std::ceil(fy + hy + 1.0f))};
 }
 
 OrderedSources BuildSmearSources(int32_t width, int32_t height, const float* vectorX,

@@ -38,12 +38,6 @@ struct SourceBox {
 };
 SourceBox SourceFootprint(const Source& source);
 
-// The inclusive tile ranges the box touches on a width x height frame.
-struct TileSpan {
-    int32_t tx0, tx1, ty0, ty1;
-};
-TileSpan SourceTiles(const Source& source, int32_t width, int32_t height);
-
 // vectorX, vectorY and depthPlane may be null (no motion; no depth).
 // vectorScale converts plane units to pixels. Throws std::bad_alloc when
 // memory runs out or the index would pass kMaxTileEntries; nothing else.
