@@ -36,24 +36,4 @@ std::unique_ptr<host::HostWorld> DirectRender::Render(host::HostWorld* source,
     return out;
 }
 
-bool ModuleDeclaresParameters() {
-    host::Host host(TESSAROON_MODULE_PATH);
-    host.GlobalSetup();
-    host.ParamsSetup();
-    return host.params().size() > 28;
-}
-
-bool ModuleRendersPixels() {
-    DirectRender direct;
-    host::HostWorld source(4, 4, PF_PixelFormat_ARGB32);
-    source.fill({255.0f, 200.0f, 100.0f, 0.0f});
-    const auto out = direct.Render(&source, nullptr, nullptr, {});
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            if (out->get(x, y).a != 0.0f) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace tessaroon::testing

@@ -33,9 +33,4 @@ private:
     host::Host host_;
 };
 
-// Parts of the module that land after the tool: tests needing them skip
-// until then, with a message saying so.
-bool ModuleDeclaresParameters();
-bool ModuleRendersPixels();
-
 }  // namespace tessaroon::testing

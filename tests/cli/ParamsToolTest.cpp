@@ -21,7 +21,6 @@ TEST(ParamsTool, ListsEveryDeclaredParameterByIndexAndName) {
 }
 
 TEST(ParamsTool, ShowsRangesDefaultsChoicesAndHiddenControls) {
-    if (!ModuleDeclaresParameters()) GTEST_SKIP() << "the module declares no parameters yet";
     const ToolRun run = RunTool({"params"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* expected : {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "DirectRender.h"
 #include "TempDir.h"
 #include "TestImages.h"
 #include "ToolProcess.h"
@@ -39,7 +38,6 @@ bool Same(const host::Channels& a, const host::Channels& b) {
 }
 
 TEST(ToolDemo, WritesTheViewsAndBlursExactlyWhereObjectsMove) {
-    if (!ModuleDeclaresParameters()) GTEST_SKIP() << "the module declares no parameters yet";
     TempDir dir;
     const std::string out = dir / "demo";
     const auto started = std::chrono::steady_clock::now();
@@ -57,7 +55,6 @@ TEST(ToolDemo, WritesTheViewsAndBlursExactlyWhereObjectsMove) {
     const PF_PixelFormat f = PF_PixelFormat_ARGB128;
     const auto source = ReadWorldFile(out + "/source.exr", f);
     EXPECT_EQ(DifferenceReport(*cli::DemoSourceWorld(scene), *source), "");
-    if (!ModuleRendersPixels()) GTEST_SKIP() << "the module's CPU render has not landed yet";
 
     // The views are the module's: raw float vectors and depth read through red.
     EXPECT_EQ(DifferenceReport(*cli::DemoVectorWorld(scene), *ReadWorldFile(out + "/vectors.exr", f)), "");

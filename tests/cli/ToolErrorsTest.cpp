@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "DirectRender.h"
 #include "TempDir.h"
 #include "TestImages.h"
 #include "ToolProcess.h"
@@ -17,7 +16,6 @@ struct ErrorCase {
     std::vector<std::string> args;  // "@" starts a path inside the test folder
     int exitCode;
     std::vector<std::string> messages;  // "@" as above
-    bool needsParameters = true;
 };
 
 class ToolErrors : public ::testing::Test {
@@ -67,24 +65,22 @@ const ErrorCase kCases[] = {
     {"out of range by index", {"render", "@in.png", "-o", "@out.png", "--set", "9=100"}, 2,
      {"\"Min Blur Samples\" takes values from 2 to 64"}},
     {"bad checkbox", {"render", "@in.png", "-o", "@out.png", "--set", "Invert Depth=maybe"}, 2, {"give on or off"}},
-    {"unknown option", {"render", "@in.png", "-o", "@out.png", "--fast"}, 2, {"render has no option --fast"}, false},
-    {"no output", {"render", "@in.png"}, 2, {"-o OUT"}, false},
+    {"unknown option", {"render", "@in.png", "-o", "@out.png", "--fast"}, 2, {"render has no option --fast"}},
+    {"no output", {"render", "@in.png"}, 2, {"-o OUT"}},
     {"pattern without frames", {"render", "@seq.%04d.png", "-o", "@out.png"}, 2, {"give the frames with --frames"}},
-    {"unknown command", {"blur", "@in.png"}, 2, {"unknown command 'blur'"}, false},
+    {"unknown command", {"blur", "@in.png"}, 2, {"unknown command 'blur'"}},
     {"output folder missing", {"render", "@in.png", "-o", "@nowhere/out.png"}, 5, {"the folder @nowhere does not exist"}},
     {"unknown output format", {"render", "@in.png", "-o", "@out.nosuchformat"}, 5, {"cannot write @out.nosuchformat"}},
     {"output over its input", {"render", "@in.png", "-o", "@in.png"}, 5, {"would overwrite the source image"}},
     {"not a module", {"--module", "@not-a-module.so", "render", "@in.png", "-o", "@out.png"}, 4,
-     {"cannot load the module file @not-a-module.so"}, false},
-    {"missing module", {"--module", "@gone.so", "params"}, 4, {"cannot load the module file @gone.so"}, false},
+     {"cannot load the module file @not-a-module.so"}},
+    {"missing module", {"--module", "@gone.so", "params"}, 4, {"cannot load the module file @gone.so"}},
     {"another effect's module", {"--module", TESSAROON_FAKE_MODULE_PATH, "render", "@in.png", "-o", "@out.png"}, 4,
-     {"is not a Tessaroon module: it registers as 'Other Blur' (ACME_OtherBlur)"}, false},
+     {"is not a Tessaroon module: it registers as 'Other Blur' (ACME_OtherBlur)"}},
 };
 
 TEST_F(ToolErrors, EachRefusalNamesTheProblemAndLeavesNoOutput) {
-    const bool declared = ModuleDeclaresParameters();
     for (const ErrorCase& c : kCases) {
-        if (c.needsParameters && !declared) continue;
         SCOPED_TRACE(c.what);
         std::vector<std::string> args;
         for (const std::string& a : c.args) args.push_back(Expand(a));
@@ -104,7 +100,6 @@ TEST_F(ToolErrors, EachRefusalNamesTheProblemAndLeavesNoOutput) {
 }
 
 TEST_F(ToolErrors, AFrameFailingMidSequenceKeepsEarlierFilesWhole) {
-    if (!ModuleDeclaresParameters()) GTEST_SKIP() << "the module declares no parameters yet";
     // Frame 3 of the sequence is unreadable; out.0003.png holds an earlier render.
     std::ofstream(dir / "seq.0003.png") << "broken";
     std::ofstream(dir / "out.0003.png") << "earlier render";

@@ -67,9 +67,6 @@ std::vector<DirectSetting> Direct(const std::vector<Setting>& settings) {
 
 class ToolRender : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!ModuleDeclaresParameters()) GTEST_SKIP() << "the module declares no parameters yet";
-    }
     TempDir dir;
 };
 
