@@ -36,9 +36,12 @@ void CheckFramesExist(const LayerInput& layer, const std::vector<int>& frames) {
 }
 
 // Patterns made absolute without touching the disk, so that the frames of a
-// long sequence compare as plain strings.
+// long sequence compare as plain strings. A '%' in the working folder's name
+// is the folder's, not a frame field.
 FramePattern Absolute(const fs::path& cwd, const FramePattern& p) {
-    return FramePattern((cwd / p.text()).lexically_normal().string());
+    std::string folder;
+    for (char c : cwd.string()) folder += c == '%' ? "%%" : std::string(1, c);
+    return FramePattern((fs::path(folder) / p.text()).lexically_normal().string());
 }
 
 void CheckOutput(const RenderPlan& plan, ImageCodec& codec) {

@@ -99,6 +99,24 @@ TEST_F(ToolErrors, EachRefusalNamesTheProblemAndLeavesNoOutput) {
     }
 }
 
+// Relative patterns are made absolute against the working folder; a folder
+// named like a frame field must stay a folder name.
+TEST_F(ToolErrors, AFolderNamedLikeAFrameFieldIsNoFrameField) {
+    const std::filesystem::path shot = dir.path() / "shot%04d";
+    std::filesystem::create_directory(shot);
+    for (const char* f : {"seq.0001.png", "seq.0002.png"}) {
+        std::filesystem::copy_file(dir / f, shot / f);
+    }
+    const ToolRun run = RunToolIn(shot.string(), {"render", "seq.%04d.png", "-o", "out.%04d.png",
+                                                  "--frames", "1-2"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot / "out.0002.png"));
+    const ToolRun over = RunToolIn(shot.string(), {"render", "seq.%04d.png", "-o",
+                                                   "./seq.%04d.png", "--frames", "1-2"});
+    EXPECT_EQ(over.exitCode, 5) << over.err;
+    EXPECT_NE(over.err.find("would overwrite the source image"), std::string::npos) << over.err;
+}
+
 TEST_F(ToolErrors, AFrameFailingMidSequenceKeepsEarlierFilesWhole) {
     // Frame 3 of the sequence is unreadable; out.0003.png holds an earlier render.
     std::ofstream(dir / "seq.0003.png") << "broken";

@@ -29,7 +29,8 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string& scratch)
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string& scratch,
+                         const std::string& cwd)
     : outPath_(scratch + "/tool.out"), errPath_(scratch + "/tool.err") {
     std::vector<std::string> all{TESSAROON_TOOL_PATH};
     all.insert(all.end(), args.begin(), args.end());
@@ -42,6 +43,7 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + all[0]);
@@ -84,6 +86,12 @@ ToolRun RunTool(const std::vector<std::string>& args, double timeoutSeconds) {
     TempDir scratch;
     ToolProcess process(args, scratch.path().string());
     return process.Wait(timeoutSeconds);
+}
+
+ToolRun RunToolIn(const std::string& cwd, const std::vector<std::string>& args) {
+    TempDir scratch;
+    ToolProcess process(args, scratch.path().string(), cwd);
+    return process.Wait();
 }
 
 }  // namespace tessaroon::testing

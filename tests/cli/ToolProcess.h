@@ -19,7 +19,9 @@ struct ToolRun {
 class ToolProcess {
 public:
     // Starts TESSAROON_TOOL_PATH with `args`; output goes to files in `scratch`.
-    ToolProcess(const std::vector<std::string>& args, const std::string& scratch);
+    // A non-empty `cwd` is the folder it starts in.
+    ToolProcess(const std::vector<std::string>& args, const std::string& scratch,
+                const std::string& cwd = {});
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
@@ -39,5 +41,7 @@ private:
 
 // Starts the tool and waits for it.
 ToolRun RunTool(const std::vector<std::string>& args, double timeoutSeconds = 120.0);
+// The same, started in the folder `cwd`.
+ToolRun RunToolIn(const std::string& cwd, const std::vector<std::string>& args);
 
 }  // namespace tessaroon::testing
