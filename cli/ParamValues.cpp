@@ -17,7 +17,10 @@ std::string Quoted(const ParamInfo& p) { return "\"" + p.name + "\""; }
 template <typename T>
 bool ParseNumber(const std::string& text, T* value) {
     if (text.empty()) return false;
-    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    // from_chars takes no '+'; one is skipped, but not in front of a '-'.
+    const bool plus = text[0] == '+';
+    if (plus && text.size() > 1 && text[1] == '-') return false;
+    const char* first = text.data() + (plus ? 1 : 0);
     const char* last = text.data() + text.size();
     const auto [end, ec] = std::from_chars(first, last, *value);
     return ec == std::errc() && end == last;

@@ -153,6 +153,8 @@ TEST(ParamValues, RefusesValuesNamingTheParameterAndWhatItTakes) {
         {"Blur Multiplier=nan", "takes a number"},
         {"Blur Multiplier=inf", "takes a number"},
         {"Blur Multiplier=", "takes a number"},
+        {"Blur Multiplier=+-1", "takes a number"},
+        {"Min Blur Samples=+-3", "takes a whole number"},
         {"Min Blur Samples=1", "\"Min Blur Samples\" takes values from 2 to 64; 1 is out of range"},
         {"Min Blur Samples=4.5", "takes a whole number from 2 to 64"},
         {"Output Mode=Cubic", "\"Output Mode\" has no choice \"Cubic\"; its choices are 1 \"Final Render\", 2 \"Raw Vectors\", 3 \"Adjusted Depth\""},
