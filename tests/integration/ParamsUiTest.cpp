@@ -16,14 +16,6 @@ constexpr int kDepthControls[] = {13, 14, 15, 16};
 
 bool IsDepthControl(size_t index) { return index >= 13 && index <= 16; }
 
-std::string Describe(const std::vector<CallRecord>& calls) {
-    std::string s;
-    for (const CallRecord& c : calls) {
-        s += std::string(host::CallbackName(c.callback)) + " " + std::to_string(c.index) + "\n";
-    }
-    return s;
-}
-
 class ParamsUiTest : public ModuleTest {
 protected:
     void SetUp() override {

@@ -21,15 +21,6 @@ struct PreRenderRun {
     PF_PreRenderOutput out{};
 };
 
-// The call log one line per call, so a mismatch shows where the order differs.
-inline std::string Describe(const std::vector<host::CallRecord>& calls) {
-    std::string s;
-    for (const host::CallRecord& c : calls) {
-        s += std::string(host::CallbackName(c.callback)) + " " + std::to_string(c.index) + "\n";
-    }
-    return s;
-}
-
 inline std::vector<host::CallRecord> Only(const std::vector<host::CallRecord>& calls,
                                           std::initializer_list<host::Callback> keep) {
     std::vector<host::CallRecord> out;
@@ -153,16 +144,6 @@ protected:
         EXPECT_EQ(got.depthTolerance, want.depthTolerance);
         EXPECT_EQ(got.falloffCurve, want.falloffCurve);
         EXPECT_EQ(got.smearStrength, want.smearStrength);
-    }
-
-    // Sets a control whatever its type: sliders take the number, popups and
-    // checkboxes its whole part.
-    void Set(int index, double value) {
-        if (host->params()[size_t(index)].def.param_type == PF_Param_FLOAT_SLIDER) {
-            host->setFloat(index, value);
-        } else {
-            host->setInt(index, static_cast<A_long>(value));
-        }
     }
 
     host::HostWorld source{16, 12, PF_PixelFormat_ARGB32};

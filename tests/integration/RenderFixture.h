@@ -150,16 +150,6 @@ protected:
     // "Output Mode" by popup choice: 1 Final Render, 2 Raw Vectors, 3 Adjusted Depth.
     void OutputMode(A_long choice) { host->setInt(kParamOutputMode, choice); }
 
-    // Sets a control whatever its type: sliders take the number, popups and
-    // checkboxes its whole part.
-    void Set(int index, double value) {
-        if (host->params()[size_t(index)].def.param_type == PF_Param_FLOAT_SLIDER) {
-            host->setFloat(index, value);
-        } else {
-            host->setInt(index, static_cast<A_long>(value));
-        }
-    }
-
     host::FrameResult Render(HostWorld& output) {
         host::FrameRequest request;
         request.output = &output;
