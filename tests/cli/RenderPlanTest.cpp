@@ -56,6 +56,7 @@ TEST(RenderPlan, LayersCanBeGivenByParameterAndAStillIsOneFrameZero) {
                                "Depth Map Layer=5,6", "-o", "out.png", "--gpu"});
     ASSERT_EQ(p.layers.size(), 2u);
     EXPECT_EQ(p.layers[1].paramIndex, kDepthLayer);
+    ASSERT_TRUE(p.layers[1].origin.has_value());
     EXPECT_EQ(p.layers[1].origin->x, 5);
     EXPECT_EQ(p.frames, std::vector<int>{0});
     EXPECT_FALSE(p.sequence);

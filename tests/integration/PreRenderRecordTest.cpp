@@ -148,6 +148,9 @@ TEST_F(PreRenderTest, WithEverySettingRefusedTheRecordHoldsOnlyStandIns) {
 
 TEST_F(PreRenderTest, HiddenControlsChangeNothing) {
     const PreRenderRun before = Run();
+    ASSERT_EQ(before.err, PF_Err_NONE);
+    const auto recordBefore = Record(before.out);
+    ASSERT_TRUE(recordBefore.has_value());
     const struct {
         int index;
         double value;
@@ -158,7 +161,7 @@ TEST_F(PreRenderTest, HiddenControlsChangeNothing) {
     ASSERT_EQ(after.err, PF_Err_NONE);
     const auto record = Record(after.out);
     ASSERT_TRUE(record.has_value());
-    ExpectSameSettings(*record, *Record(before.out));
+    ExpectSameSettings(*record, *recordBefore);
     EXPECT_EQ(after.out.flags, before.out.flags);
     // They are not even read.
     for (const auto& h : hidden) EXPECT_EQ(host->callCount(Callback::CheckoutParam, h.index), 0);

@@ -9,6 +9,7 @@
 
 #include "cli/CompactCodec.h"
 #include "cli/ToolError.h"
+#include "../cli/TempDir.h"
 
 namespace tessaroon::testing {
 namespace {
@@ -75,11 +76,8 @@ const Case kCases[] = {
 
 class CompactCodec : public ::testing::TestWithParam<Case> {
 protected:
-    std::string Path(const char* prefix) {
-        const auto dir = std::filesystem::temp_directory_path() / "tessaroon-compact-codec";
-        std::filesystem::create_directories(dir);
-        return (dir / (std::string(prefix) + GetParam().file)).string();
-    }
+    std::string Path(const char* prefix) { return dir / (std::string(prefix) + GetParam().file); }
+    TempDir dir;
     std::unique_ptr<cli::ImageCodec> compact = cli::MakeCompactCodec();
     std::unique_ptr<cli::ImageCodec> oiio = cli::MakeImageCodec();
 };
@@ -112,14 +110,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, CompactCodec, ::testing::ValuesIn(kCases),
 TEST(CompactCodecFiles, OtherFormatsAreRefusedWithTheReason) {
     auto codec = cli::MakeCompactCodec();
     EXPECT_NE(codec->WriteProblem("out.tif"), "");
-    const auto path = std::filesystem::temp_directory_path() / "tessaroon-compact-not-an-image.exr";
+    TempDir dir;
+    const std::string path = dir / "not-an-image.exr";
     std::ofstream(path) << "plain text";
     try {
-        codec->Read(path.string());
+        codec->Read(path);
         ADD_FAILURE() << "a text file was read as an image";
     } catch (const cli::ToolError& e) {
         EXPECT_EQ(e.exitCode(), cli::kExitInput);
-        EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
 }
 

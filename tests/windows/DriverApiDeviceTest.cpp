@@ -105,6 +105,7 @@ TEST_F(DriverApiDeviceTest, KernelsLoadOncePerContextFromTheEmbeddedImage) {
     device.LaunchReadDepth(none, kStream, {});
     device.LaunchOrderedSmear(none, kStream, {});
     EXPECT_EQ(Fake().moduleLoads, 1);
+    ASSERT_GT(Fake().log.size(), 2u);
     EXPECT_EQ(Fake().log[2], "cuModuleLoadFatBinary 1") << "the embedded image is the one loaded";
 
     Fake().context = reinterpret_cast<driver::CUcontext>(0x2000);
@@ -127,6 +128,7 @@ TEST_F(DriverApiDeviceTest, KernelsLoadOncePerContextFromTheEmbeddedImage) {
 
 TEST_F(DriverApiDeviceTest, ALaunchIsTheGridOnTheHostStream) {
     device.LaunchReadDepth({3, 2, 16, 8}, kStream, {});
+    ASSERT_FALSE(Fake().log.empty());
     EXPECT_EQ(Fake().log.back(), "cuLaunchKernel 1 3 2 1 16 8 1 0 0x5 1");
 }
 
