@@ -10,12 +10,13 @@
 
 namespace {
 
-using tessaroon::testing::RunCommand;
+using tessaroon::testing::HasProgram;
+using tessaroon::testing::Shell;
 
 TEST(ModuleExports, ExactlyTheEntryPointsAndTheDriverHint) {
-    if (RunCommand("command -v nm").empty()) GTEST_SKIP() << "nm is not installed";
+    if (!HasProgram("nm")) GTEST_SKIP() << "nm is not installed";
     const std::string listing =
-        RunCommand(std::string("nm -D --defined-only '") + TESSAROON_MODULE_PATH + "'");
+        Shell(std::string("nm -D --defined-only '") + TESSAROON_MODULE_PATH + "'");
     std::set<std::string> symbols;
     std::istringstream lines(listing);
     std::string line;

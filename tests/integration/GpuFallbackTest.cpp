@@ -65,21 +65,11 @@ TEST_F(GpuFallback, DeviceSetupSucceedsAndRenderRequestsGiveTheCpuFrame) {
 TEST(ModuleDeviceCode, CarriesEveryArchitectureAndTheThreeKernels) {
     const char* tool = std::getenv("TESSAROON_CUOBJDUMP");
     const std::string cuobjdump = tool != nullptr ? tool : TESSAROON_CUOBJDUMP_PATH;
-    if (cuobjdump.empty() || RunCommand("command -v '" + cuobjdump + "'").empty()) {
+    if (cuobjdump.empty() || !HasProgram(cuobjdump)) {
         GTEST_SKIP() << "cuobjdump is not installed (scripts/setup-debian fetches it)";
     }
     if (!TESSAROON_MODULE_HAS_CUDA) GTEST_SKIP() << "the module was built without CUDA";
-    const std::string module = TESSAROON_MODULE_PATH;
-    const std::string listing = RunCommand("'" + cuobjdump + "' --list-elf --list-ptx '" + module + "' 2>&1");
-    for (const char* arch : {"sm_75.cubin", "sm_80.cubin", "sm_86.cubin", "sm_89.cubin",
-                             "sm_90.cubin", "sm_100.cubin", "sm_120.cubin", "sm_120.ptx"}) {
-        EXPECT_NE(listing.find(arch), std::string::npos) << arch << " missing in:\n" << listing;
-    }
-    const std::string usage = RunCommand("'" + cuobjdump + "' --dump-resource-usage '" + module + "' 2>&1");
-    for (const char* kernel : {"Function ExtractMVKernel:", "Function ReadDepthKernel:",
-                               "Function OrderedSmearKernel:"}) {
-        EXPECT_NE(usage.find(kernel), std::string::npos) << kernel;
-    }
+    ExpectDeviceCode(cuobjdump, TESSAROON_MODULE_PATH);
 }
 
 }  // namespace

@@ -133,16 +133,7 @@ TEST_F(WindowsBuild, EmbeddedFatBinaryHoldsEveryArchitectureAndTheKernels) {
     const std::string extracted = std::string(TESSAROON_WINE_WORK) + "/embedded.fatbin";
     std::ofstream(extracted, std::ios::binary)
         .write(reinterpret_cast<const char*>(dll.data() + offset), std::streamsize(built.size()));
-    const std::string listing = Shell("'" + cuobjdump + "' --list-elf --list-ptx '" + extracted + "' 2>&1");
-    for (const char* arch : {"sm_75.cubin", "sm_80.cubin", "sm_86.cubin", "sm_89.cubin",
-                             "sm_90.cubin", "sm_100.cubin", "sm_120.cubin", "sm_120.ptx"}) {
-        EXPECT_NE(listing.find(arch), std::string::npos) << arch << " missing in:\n" << listing;
-    }
-    const std::string usage = Shell("'" + cuobjdump + "' --dump-resource-usage '" + extracted + "' 2>&1");
-    for (const char* kernel : {"Function ExtractMVKernel:", "Function ReadDepthKernel:",
-                               "Function OrderedSmearKernel:"}) {
-        EXPECT_NE(usage.find(kernel), std::string::npos) << kernel;
-    }
+    ExpectDeviceCode(cuobjdump, extracted);
 }
 
 }  // namespace
