@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "cli/ExrFile.h"
+#include "cli/ImageLimits.h"
 #include "cli/PngFile.h"
 #include "cli/ToolError.h"
 
@@ -15,10 +16,6 @@ namespace tessaroon::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Worlds address rows with 32-bit strides of up to 16 bytes per pixel.
-constexpr int64_t kMaxSide = int64_t(1) << 24;
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 enum class Format { Exr, Png, Unknown };
 
@@ -37,10 +34,7 @@ Format FormatByName(const std::string& path) {
 
 // Files are known by their first bytes, whatever they are called.
 Format FormatByContent(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (!fs::exists(st)) throw ToolError(kExitInput, "cannot read " + path + ": no such file");
-    if (fs::is_directory(st)) throw ToolError(kExitInput, "cannot read " + path + ": it is a directory");
+    CheckReadable(path);
     std::ifstream in(path, std::ios::binary);
     unsigned char magic[8] = {};
     in.read(reinterpret_cast<char*>(magic), sizeof(magic));
@@ -51,21 +45,14 @@ Format FormatByContent(const std::string& path) {
                                     ": this build reads OpenEXR and PNG files only");
 }
 
-void CheckSize(const std::string& path, const ImageHeader& h) {
-    if (h.width > kMaxSide || h.height > kMaxSide || int64_t(h.width) * h.height > kMaxPixels) {
-        throw ToolError(kExitInput, path + " is too large (" + std::to_string(h.width) + "x" +
-                                        std::to_string(h.height) + ")");
-    }
-}
-
 class CompactCodec final : public ImageCodec {
 public:
-    ImageHeader ReadHeader(const std::string& path) override { return Read(path).header; }
+    ImageHeader ReadHeader(const std::string& path) override {
+        return FormatByContent(path) == Format::Exr ? ReadExrHeader(path) : ReadPngHeader(path);
+    }
 
     PixelImage Read(const std::string& path) override {
-        PixelImage image = FormatByContent(path) == Format::Exr ? ReadExr(path) : ReadPng(path);
-        CheckSize(path, image.header);
-        return image;
+        return FormatByContent(path) == Format::Exr ? ReadExr(path) : ReadPng(path);
     }
 
     std::string WriteProblem(const std::string& path) override {

@@ -11,6 +11,8 @@ namespace tessaroon::cli {
 
 // Channels come R, G, B, A first (as OpenImageIO orders them), then the rest
 // in the file's order; every sample is read as float. Throws ToolError (input).
+// Files over the world size limits are refused from their header alone.
+ImageHeader ReadExrHeader(const std::string& path);
 PixelImage ReadExr(const std::string& path);
 
 // Integer samples are stored as their value over full scale (255 or 65535).

@@ -2,33 +2,18 @@
 #include <OpenImageIO/imageio.h>
 
 #include <cstdint>
-#include <filesystem>
 
 #include "cli/ImageCodec.h"
+#include "cli/ImageLimits.h"
 #include "cli/ToolError.h"
 
 namespace tessaroon::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Worlds address rows with 32-bit strides of up to 16 bytes per pixel.
-constexpr int64_t kMaxSide = int64_t(1) << 24;
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
-
 std::string Reason(std::string error) {
     while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
     return error.empty() ? "unknown error" : error;
-}
-
-void CheckReadable(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (!fs::exists(st)) throw ToolError(kExitInput, "cannot read " + path + ": no such file");
-    if (fs::is_directory(st)) {
-        throw ToolError(kExitInput, "cannot read " + path + ": it is a directory");
-    }
 }
 
 // An open file and the layout of its first image.
@@ -57,11 +42,7 @@ ImageHeader HeaderOf(const std::string& path, const OIIO::ImageSpec& layout) {
     if (layout.width <= 0 || layout.height <= 0 || layout.nchannels <= 0) {
         throw ToolError(kExitInput, path + " holds no pixels");
     }
-    if (layout.width > kMaxSide || layout.height > kMaxSide ||
-        int64_t(layout.width) * layout.height > kMaxPixels) {
-        throw ToolError(kExitInput, path + " is too large (" + std::to_string(layout.width) + "x" +
-                                        std::to_string(layout.height) + ")");
-    }
+    CheckImageSize(path, layout.width, layout.height);
     ImageHeader h;
     h.width = layout.width;
     h.height = layout.height;

@@ -10,6 +10,8 @@ namespace tessaroon::cli {
 
 // Channels named as OpenImageIO names them: Y, Y A, R G B or R G B A.
 // Throws ToolError (input).
+// Files over the world size limits are refused from their header alone.
+ImageHeader ReadPngHeader(const std::string& path);
 PixelImage ReadPng(const std::string& path);
 
 // 8 and 16-bit samples as they are; floats become 8 bits (clamped to [0, 1],

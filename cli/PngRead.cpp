@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/PngFile.h"
+#include "cli/ImageLimits.h"
 #include "cli/ToolError.h"
 
 namespace tessaroon::cli {
@@ -25,24 +26,35 @@ std::vector<std::string> ChannelNames(int channels) {
 
 }  // namespace
 
-PixelImage ReadPng(const std::string& path) {
+ImageHeader ReadPngHeader(const std::string& path) {
     int width = 0, height = 0, channels = 0;
     if (stbi_info(path.c_str(), &width, &height, &channels) == 0) {
         throw ToolError(kExitInput, "cannot read " + path + ": " + stbi_failure_reason());
     }
-    const bool sixteen = stbi_is_16_bit(path.c_str()) != 0;
+    CheckImageSize(path, width, height);
+    ImageHeader h;
+    h.width = width;
+    h.height = height;
+    h.kind = stbi_is_16_bit(path.c_str()) != 0 ? SampleKind::UInt16 : SampleKind::UInt8;
+    h.channelNames = ChannelNames(channels);
+    h.alphaChannel = channels == 2 || channels == 4 ? channels - 1 : -1;
+    return h;
+}
+
+PixelImage ReadPng(const std::string& path) {
+    PixelImage image;
+    image.header = ReadPngHeader(path);
+    const ImageHeader& h = image.header;
+    const bool sixteen = h.kind == SampleKind::UInt16;
+    int width = 0, height = 0, channels = 0;
     std::unique_ptr<void, StbFree> pixels(
         sixteen ? static_cast<void*>(stbi_load_16(path.c_str(), &width, &height, &channels, 0))
                 : static_cast<void*>(stbi_load(path.c_str(), &width, &height, &channels, 0)));
     if (!pixels) throw ToolError(kExitInput, "cannot read " + path + ": " + stbi_failure_reason());
-
-    PixelImage image;
-    ImageHeader& h = image.header;
-    h.width = width;
-    h.height = height;
-    h.kind = sixteen ? SampleKind::UInt16 : SampleKind::UInt8;
-    h.channelNames = ChannelNames(channels);
-    h.alphaChannel = channels == 2 || channels == 4 ? channels - 1 : -1;
+    // The file changed under us: what was decoded is not what the header said.
+    if (width != h.width || height != h.height || channels != h.channels()) {
+        throw ToolError(kExitInput, "cannot read " + path + ": it changed while being read");
+    }
     image.allocate();
     if (sixteen) {
         std::memcpy(image.u16.data(), pixels.get(), image.u16.size() * sizeof(uint16_t));

@@ -2,10 +2,14 @@
 // other reads back with every sample and the origin unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <vector>
 
 #include "cli/CompactCodec.h"
 #include "cli/ToolError.h"
@@ -119,6 +123,66 @@ TEST(CompactCodecFiles, OtherFormatsAreRefusedWithTheReason) {
     } catch (const cli::ToolError& e) {
         EXPECT_EQ(e.exitCode(), cli::kExitInput);
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+// A 20000 x 20000 grey PNG in 68 bytes: its header, one short IDAT chunk and
+// the end. Decoding would first take 400 MB, and a world then 6.4 GB.
+constexpr uint8_t kHugePng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x4e, 0x20, 0x00, 0x00, 0x4e, 0x20, 0x08, 0x00, 0x00, 0x00, 0x00, 0xc6,
+    0x1b, 0x19, 0xe5, 0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60,
+    0x40, 0x05, 0x00, 0x00, 0x10, 0x00, 0x01, 0x39, 0xbd, 0x8f, 0x65, 0x00, 0x00, 0x00, 0x00,
+    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+// A one-pixel EXR whose data window is stretched to 20000 x 20000.
+std::vector<char> HugeExr(const TempDir& dir) {
+    const std::string small = dir / "small.exr";
+    cli::MakeCompactCodec()->Write(Random(SampleKind::Float, 4, 0, 0), small, small);
+    std::ifstream in(small, std::ios::binary);
+    std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string tag("dataWindow\0box2i\0", 17);
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end()) return {};
+    const int32_t window[4] = {0, 0, 19999, 19999};
+    std::memcpy(&*(at + std::ptrdiff_t(tag.size()) + 4), window, sizeof(window));
+    return bytes;
+}
+
+TEST(CodecLimits, FilesTooLargeForAWorldAreRefusedFromTheirHeader) {
+    TempDir dir;
+    const std::string png = dir / "huge.png";
+    std::ofstream(png, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kHugePng), sizeof(kHugePng));
+    const std::string exr = dir / "huge.exr";
+    const std::vector<char> exrBytes = HugeExr(dir);
+    std::ofstream(exr, std::ios::binary).write(exrBytes.data(), std::streamsize(exrBytes.size()));
+    const struct {
+        const char* codecName;
+        std::unique_ptr<cli::ImageCodec> codec;
+        std::string path;
+    } cases[] = {
+        {"compact", cli::MakeCompactCodec(), png},
+        {"compact", cli::MakeCompactCodec(), exr},
+        {"OpenImageIO", cli::MakeImageCodec(), png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codecName) + " " + c.path);
+        for (bool header : {true, false}) {
+            try {
+                if (header) {
+                    c.codec->ReadHeader(c.path);
+                } else {
+                    c.codec->Read(c.path);
+                }
+                ADD_FAILURE() << "read " << (header ? "its header" : "it");
+            } catch (const cli::ToolError& e) {
+                EXPECT_EQ(e.exitCode(), cli::kExitInput);
+                EXPECT_NE(std::string(e.what()).find(" is too large (20000x20000)"), std::string::npos)
+                    << e.what();
+            }
+        }
     }
 }
 
