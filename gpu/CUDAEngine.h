@@ -17,6 +17,9 @@ public:
     void* AllocateDeviceBuffer(size_t bytes) override;
     void FreeDeviceBuffer(void* address) override;
 
+    // The device layer every call of this engine goes through.
+    DeviceApi& device() const { return *device_; }
+
     // The host's stream for this device; the engine never creates or destroys one.
     void* stream = nullptr;
     bool initialized = false;

@@ -30,8 +30,7 @@ int32_t Pitch(const PF_EffectWorld* w) { return w != nullptr ? w->rowbytes / 16 
 
 }  // namespace
 
-PF_Err SmartRenderGpuWith(DeviceApi& device, PF_InData* inData, PF_OutData* outData,
-                          PF_SmartRenderExtra* extra) {
+PF_Err SmartRenderGpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtra* extra) {
     if (inData == nullptr || extra == nullptr || extra->input == nullptr || extra->cb == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
@@ -123,17 +122,13 @@ PF_Err SmartRenderGpuWith(DeviceApi& device, PF_InData* inData, PF_OutData* outD
     if (engine->Render(p) == 0) return PF_Err_NONE;
 
     // The device could not do the frame: render it on the CPU within this call.
-    if (NeedsDeviceWorldFallback(source, output)) {
-        const auto* cuda = dynamic_cast<const CUDAEngine*>(engine);
+    const auto* cuda = dynamic_cast<const CUDAEngine*>(engine);
+    if (cuda != nullptr && NeedsDeviceWorldFallback(source, output)) {
         const DeviceWorlds worlds{source, vectors, depth, output, p};
-        return RenderDeviceWorldsOnCpu(device, cuda != nullptr ? cuda->stream : nullptr, inData,
-                                       outData, extra, worlds);
+        return RenderDeviceWorldsOnCpu(cuda->device(), cuda->stream, inData, outData, extra,
+                                       worlds);
     }
     return SmartRenderCpu(inData, outData, extra);
-}
-
-PF_Err SmartRenderGpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtra* extra) {
-    return SmartRenderGpuWith(ModuleDevice(), inData, outData, extra);
 }
 
 }  // namespace tessaroon

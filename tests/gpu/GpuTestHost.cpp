@@ -4,7 +4,6 @@
 
 #include "frame/CommandDispatch.h"
 #include "gpu/DeviceLifecycle.h"
-#include "gpu/SmartRenderGpu.h"
 
 namespace tessaroon::testing {
 
@@ -19,9 +18,6 @@ PF_Err TestEffectMain(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* p
             case PF_Cmd_GPU_DEVICE_SETUP:
                 return GpuDeviceSetupWith(*gDevice, in, out,
                                           static_cast<PF_GPUDeviceSetupExtra*>(extra));
-            case PF_Cmd_SMART_RENDER_GPU:
-                return SmartRenderGpuWith(*gDevice, in, out,
-                                          static_cast<PF_SmartRenderExtra*>(extra));
             default:
                 return DispatchCommand(cmd, in, out, params, output, extra);
         }
