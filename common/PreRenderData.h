@@ -25,4 +25,9 @@ void DeletePreRenderData(void* preRenderData);
 bool ReadPreRenderRecord(const PF_InData* inData, const void* preRenderData,
                          RenderSettings* record);
 
+// Asked by a render stage that could read no record: PF_Err_NONE renders the
+// fallback settings, anything else refuses the frame with that code. The face
+// that knows the controls supplies it; null renders the fallback.
+using RecordlessCheck = PF_Err (*)(const PF_InData* inData, PF_OutData* outData);
+
 }  // namespace tessaroon

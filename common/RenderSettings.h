@@ -53,8 +53,7 @@ struct RenderSettings {
 static_assert(std::is_trivially_copyable_v<RenderSettings>);
 
 // The settings controls' defaults as the host stores them: the parameter
-// table declares these, and a refused checkout at pre-render stands in with
-// the same values.
+// table declares these.
 struct ControlDefaults {
     double maxDisplacement = 64.0;
     double blurMultiplier = 0.5;

@@ -37,21 +37,27 @@ struct WorkerPool::Shared {
     void Work(const Poll* poll) {
         while (!stop.load(std::memory_order_relaxed)) {
             if (next.load(std::memory_order_relaxed) >= count) return;
-            if (poll != nullptr && *poll && (*poll)()) {
-                stop = true;
-                return;
-            }
-            const int64_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count) return;
             try {
+                // A host's abort check may throw: that must stop the call like
+                // an item's exception, never leave it while workers still run.
+                if (poll != nullptr && *poll && (*poll)()) {
+                    stop = true;
+                    return;
+                }
+                const int64_t i = next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= count) return;
                 (*item)(i);
                 done.fetch_add(1, std::memory_order_relaxed);
             } catch (...) {
-                std::lock_guard lock(mutex);
-                if (!failure) failure = std::current_exception();
-                stop = true;
+                Fail();
             }
         }
+    }
+
+    void Fail() {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+        stop = true;
     }
 
     void Worker() {

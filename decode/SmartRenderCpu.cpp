@@ -6,13 +6,16 @@
 
 namespace tessaroon {
 
-PF_Err SmartRenderCpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtra* extra) {
+PF_Err SmartRenderCpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtra* extra,
+                      RecordlessCheck recordless) {
     if (inData == nullptr || extra == nullptr || extra->cb == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     RenderSettings settings = FallbackRenderSettings();
-    if (extra->input != nullptr && extra->input->pre_render_data != nullptr) {
-        ReadPreRenderRecord(inData, extra->input->pre_render_data, &settings);
+    const bool recorded = extra->input != nullptr && extra->input->pre_render_data != nullptr &&
+                          ReadPreRenderRecord(inData, extra->input->pre_render_data, &settings);
+    if (!recorded && recordless != nullptr) {
+        if (const PF_Err refused = recordless(inData, outData)) return refused;
     }
     FrameWorlds worlds;
     const PF_Err err = CheckoutFrameWorlds(inData, extra, &worlds);

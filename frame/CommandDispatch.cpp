@@ -6,6 +6,7 @@
 #include "frame/ParamsTable.h"
 #include "frame/ParamsUi.h"
 #include "frame/PreRender.h"
+#include "frame/RecordlessRender.h"
 #include "gpu/DeviceLifecycle.h"
 #include "gpu/SmartRenderGpu.h"
 
@@ -35,9 +36,11 @@ PF_Err DispatchCommand(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData,
         case PF_Cmd_SMART_PRE_RENDER:
             return SmartPreRender(inData, outData, static_cast<PF_PreRenderExtra*>(extra));
         case PF_Cmd_SMART_RENDER:
-            return SmartRenderCpu(inData, outData, static_cast<PF_SmartRenderExtra*>(extra));
+            return SmartRenderCpu(inData, outData, static_cast<PF_SmartRenderExtra*>(extra),
+                                  &CheckRecordlessRender);
         case PF_Cmd_SMART_RENDER_GPU:
-            return SmartRenderGpu(inData, outData, static_cast<PF_SmartRenderExtra*>(extra));
+            return SmartRenderGpu(inData, outData, static_cast<PF_SmartRenderExtra*>(extra),
+                                  &CheckRecordlessRender);
         case PF_Cmd_GPU_DEVICE_SETUP:
             return GpuDeviceSetup(inData, outData, static_cast<PF_GPUDeviceSetupExtra*>(extra));
         case PF_Cmd_GPU_DEVICE_SETDOWN:

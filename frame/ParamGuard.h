@@ -42,14 +42,10 @@ public:
     PF_ParamDef& def() { return def_; }
     const PF_ParamDef& def() const { return def_; }
 
-    // Values as rendering wants them, or the given stand-in when the host
-    // refused the checkout. Slider values arrive as doubles.
-    float floatValue(float failure) const {
-        return checkedOut_ ? static_cast<float>(def_.u.fs_d.value) : failure;
-    }
-    int32_t popupValue(int32_t failure) const {
-        return checkedOut_ ? def_.u.pd.value : failure;
-    }
+    // Values as rendering wants them, read only from a checked-out
+    // definition (a refused one is all zeros). Slider values arrive as doubles.
+    float floatValue() const { return checkedOut_ ? static_cast<float>(def_.u.fs_d.value) : 0.0f; }
+    int32_t popupValue() const { return checkedOut_ ? def_.u.pd.value : 0; }
     bool ticked() const { return checkedOut_ && def_.u.bd.value != 0; }
     bool layerHasPixels() const { return checkedOut_ && def_.u.ld.world.data != nullptr; }
 

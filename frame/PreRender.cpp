@@ -31,33 +31,34 @@ struct SettingsCheckouts {
           smearStrength(in, kParamSmearStrength),
           blurModel(in, kParamBlurModel) {}
 
+    // The first refusal in checkout order: a frame rendered with a default in
+    // place of what the user set would be a wrong frame reported as done.
+    PF_Err refusal() const {
+        for (const ParamGuard* g :
+             {&maxDisplacement, &blurMultiplier, &vectorMapping, &depthBlackPoint, &depthWhitePoint,
+              &invertDepth, &outputMode, &depthChannel, &orderingPrecision, &depthTolerance,
+              &falloffCurve, &smearStrength, &blurModel}) {
+            if (!g->checkedOut()) return g->error();
+        }
+        return PF_Err_NONE;
+    }
+
     // The fields pre-render owns; the rest belong to the render stages' copies.
+    // Only called when every checkout succeeded.
     void fill(RenderSettings* s) const {
-        // A refused checkout stands in with the control's default.
-        constexpr RenderSettings d = DefaultRenderSettings();
-        s->maxDisplacement = maxDisplacement.floatValue(d.maxDisplacement);
-        s->blurMultiplier = blurMultiplier.floatValue(d.blurMultiplier);
-        s->vectorMapping = vectorMapping.popupValue(d.vectorMapping);
-        s->depthBlackPoint = depthBlackPoint.floatValue(d.depthBlackPoint);
-        s->depthWhitePoint = depthWhitePoint.floatValue(d.depthWhitePoint);
+        s->maxDisplacement = maxDisplacement.floatValue();
+        s->blurMultiplier = blurMultiplier.floatValue();
+        s->vectorMapping = vectorMapping.popupValue();
+        s->depthBlackPoint = depthBlackPoint.floatValue();
+        s->depthWhitePoint = depthWhitePoint.floatValue();
         s->invertDepth = invertDepth.ticked();
-        s->depthChannel = depthChannel.popupValue(d.depthChannel);
-        s->outputMode = outputMode.checkedOut() ? OutputModeFromPopup(outputMode.def().u.pd.value)
-                                                : d.outputMode;
-        s->orderingPrecision = orderingPrecision.checkedOut()
-                                   ? OrderingPrecisionFromPopup(orderingPrecision.def().u.pd.value)
-                                   : d.orderingPrecision;
-        s->depthTolerance = depthTolerance.checkedOut()
-                                ? PercentToFraction(depthTolerance.def().u.fs_d.value)
-                                : d.depthTolerance;
-        s->falloffCurve = falloffCurve.checkedOut()
-                              ? FalloffCurveFromPopup(falloffCurve.def().u.pd.value)
-                              : d.falloffCurve;
-        s->smearStrength = smearStrength.checkedOut()
-                               ? PercentToFraction(smearStrength.def().u.fs_d.value)
-                               : d.smearStrength;
-        s->blurModel = blurModel.checkedOut() ? BlurModelFromPopup(blurModel.def().u.pd.value)
-                                              : d.blurModel;
+        s->depthChannel = depthChannel.popupValue();
+        s->outputMode = OutputModeFromPopup(outputMode.popupValue());
+        s->orderingPrecision = OrderingPrecisionFromPopup(orderingPrecision.popupValue());
+        s->depthTolerance = PercentToFraction(depthTolerance.def().u.fs_d.value);
+        s->falloffCurve = FalloffCurveFromPopup(falloffCurve.popupValue());
+        s->smearStrength = PercentToFraction(smearStrength.def().u.fs_d.value);
+        s->blurModel = BlurModelFromPopup(blurModel.popupValue());
     }
 
     ParamGuard maxDisplacement;
@@ -132,7 +133,8 @@ PF_Err CheckoutLayers(const PF_InData* in, const PF_PreRenderExtra* extra,
 // Snapshots the settings into a handle and hands it to the host. A host
 // without handle callbacks gets no pre-render data, and the render stages use
 // their fallbacks; a handle or envelope that cannot be had is out of memory,
-// never a frame rendered with settings the user did not set.
+// and a refused setting is the host's own code: never a frame rendered with
+// settings the user did not set.
 PF_Err StoreSettings(const PF_InData* in, A_long gpuAcceleration, PF_PreRenderOutput* output) {
     if (!HasHandleCallbacks(in->utils)) return PF_Err_NONE;
     RecordHandle handle(in->utils);
@@ -144,6 +146,7 @@ PF_Err StoreSettings(const PF_InData* in, A_long gpuAcceleration, PF_PreRenderOu
     if (storage == nullptr) return PF_Err_OUT_OF_MEMORY;
     {
         SettingsCheckouts params(in);
+        if (const PF_Err refused = params.refusal()) return refused;
         RenderSettings record;
         std::memcpy(&record, storage, sizeof(record));  // the render stages' fields stay as they are
         params.fill(&record);

@@ -65,13 +65,14 @@ bool DeviceLayers(PF_InData* inData, PF_OutData* outData, const FrameWorlds& w,
 
 }  // namespace
 
-PF_Err SmartRenderGpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtra* extra) {
+PF_Err SmartRenderGpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtra* extra,
+                      RecordlessCheck recordless) {
     if (inData == nullptr || extra == nullptr || extra->input == nullptr || extra->cb == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     auto* engine = static_cast<IGPUEngine*>(const_cast<void*>(extra->input->gpu_data));
     if (extra->input->what_gpu != PF_GPU_Framework_CUDA || engine == nullptr) {
-        return SmartRenderCpu(inData, outData, extra);
+        return SmartRenderCpu(inData, outData, extra, recordless);
     }
 
     GPURenderParams p{};
@@ -80,6 +81,8 @@ PF_Err SmartRenderGpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtr
         ReadPreRenderRecord(inData, extra->input->pre_render_data, &p.settings)) {
         // The device renders the final image only; the views are the CPU's.
         if (p.settings.outputMode != kOutputFinal) return PF_Err_UNRECOGNIZED_PARAM_TYPE;
+    } else if (recordless != nullptr) {
+        if (const PF_Err refused = recordless(inData, outData)) return refused;
     }
 
     FrameWorlds worlds;
@@ -93,7 +96,7 @@ PF_Err SmartRenderGpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtr
     if (NeedsDeviceWorldFallback(worlds.source, worlds.output)) {
         return RenderDeviceWorldsOnCpu(engine->queue(), inData, outData, extra, worlds, p);
     }
-    return SmartRenderCpu(inData, outData, extra);
+    return SmartRenderCpu(inData, outData, extra, recordless);
 }
 
 }  // namespace tessaroon

@@ -5,6 +5,7 @@
 #include "cli/common/ToolError.h"
 #include "cli/plan/FinishedFrames.h"
 #include "cli/plan/FrameScan.h"
+#include "cli/plan/RenderPasses.h"
 #include "cli/platform/FileIdentity.h"
 
 namespace tessaroon::cli {
@@ -12,20 +13,46 @@ namespace tessaroon::cli {
 namespace {
 
 struct Input {
-    const LayerInput* layer;
+    std::string label;
     std::string path;
 };
 
+// Every file the render reads, whatever for: the layers of every frame and
+// the depth frame the held range comes from, which may lie outside them.
 std::map<FileIdentity, Input> InputFiles(const RenderPlan& plan) {
     std::map<FileIdentity, Input> inputs;
     for (const LayerInput& l : plan.layers) {
         const int64_t count = l.pattern.isSequence() ? plan.frames.count() : 1;
         for (int64_t i = 0; i < count; ++i) {
             const std::string path = l.pattern.path(plan.frames.at(i));
-            inputs.try_emplace(IdentifyFile(path), Input{&l, path});
+            inputs.try_emplace(IdentifyFile(path), Input{l.label, path});
         }
     }
+    if (const std::optional<std::string> range = DepthRangeFile(plan)) {
+        inputs.try_emplace(IdentifyFile(*range), Input{"depth", *range});
+    }
     return inputs;
+}
+
+// Two frames of one output can be one file only when the frame field names a
+// folder (x%d/../o.exr); then every frame's folder entry is compared, since a
+// frame written over another would be lost while both are reported written.
+void CheckOutputFramesApart(const RenderPlan& plan) {
+    const std::string& after = plan.output.suffix();
+    if (!plan.output.isSequence() || after.find_first_of(kPathSeparators) == std::string::npos) {
+        return;
+    }
+    std::map<std::string, int> entries;
+    for (int64_t i = 0; i < plan.frames.count(); ++i) {
+        const int frame = plan.frames.at(i);
+        const std::string path = plan.output.path(frame);
+        const auto [at, fresh] = entries.try_emplace(EntryPlace(path), frame);
+        if (fresh) continue;
+        throw ToolError(kExitOutput, "the outputs of frames " + std::to_string(at->second) +
+                                         " and " + std::to_string(frame) + ", " +
+                                         plan.output.path(at->second) + " and " + path +
+                                         ", are one file: one frame would be lost");
+    }
 }
 
 std::string Named(const std::string& path, const std::string& same) {
@@ -33,13 +60,14 @@ std::string Named(const std::string& path, const std::string& same) {
 }
 
 std::string OverwritesInput(const std::string& what, const std::string& path, const Input& in) {
-    return what + " " + Named(path, in.path) + " would overwrite the " + in.layer->label +
+    return what + " " + Named(path, in.path) + " would overwrite the " + in.label +
            " image it is made from";
 }
 
 }  // namespace
 
 void CheckOutputAliases(const RenderPlan& plan) {
+    CheckOutputFramesApart(plan);
     // Only outputs that exist can be an input: every input exists, so a name
     // that does not is no input by any spelling.
     const std::vector<int> outputs = ExistingOutputs(plan);

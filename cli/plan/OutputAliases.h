@@ -7,9 +7,10 @@
 
 namespace tessaroon::cli {
 
-// Compares every output frame of the plan with every input file of every
-// frame (sequences and stills) by file identity. Throws ToolError (output)
-// naming both paths. The inputs must exist: Preflight checks them first.
+// Compares every output frame of the plan with every file the render reads
+// (every frame's layers and the depth range's frame) by file identity, and
+// the output frames with each other. Throws ToolError (output) naming both
+// paths. The inputs must exist: Preflight checks them first.
 void CheckOutputAliases(const RenderPlan& plan);
 
 // The plan's contact sheet likewise: no input file of any frame and no

@@ -20,6 +20,8 @@ struct PassPlan {
     // Distance kinds: given, or settled by Preflight from the first frame of
     // the depth sequence on disk and held for every frame.
     std::optional<DepthRange> depthRange;
+    // The file Preflight read that range from; empty when it was given.
+    std::string depthRangeFile;
     // What the user should know about the conversions, a line each.
     std::vector<std::string> notes;
 };

@@ -206,6 +206,36 @@ void SettlePresetLayers(RenderPlan& plan, ImageCodec& codec) {
                                  view + "Depth of " + pattern.text() + " where not given");
 }
 
+namespace {
+
+// The frame of the depth sequence the held range comes from, and how to say so.
+struct RangeFrame {
+    int frame;
+    std::string which;
+};
+
+RangeFrame DepthRangeFrame(const RenderPlan& plan, const LayerInput& depth) {
+    if (!depth.pattern.isSequence()) return {plan.frames.first, ""};
+    const std::optional<int> first = FirstFrameOnDisk(depth.pattern);
+    if (first) return {*first, ", the first of the sequence on disk, and held for every frame"};
+    return {plan.frames.first, ", the first rendered, and held for every frame"};
+}
+
+const LayerInput* RangedDepth(const RenderPlan& plan) {
+    if (!plan.passes.depth || plan.passes.depth->kind == DepthKind::Normalised) return nullptr;
+    if (plan.passes.depthRange) return nullptr;
+    return FindLayer(plan, kDepthLayer);
+}
+
+}  // namespace
+
+std::optional<std::string> DepthRangeFile(const RenderPlan& plan) {
+    if (!plan.passes.depthRangeFile.empty()) return plan.passes.depthRangeFile;
+    const LayerInput* depth = RangedDepth(plan);
+    if (depth == nullptr) return std::nullopt;
+    return depth->pattern.path(DepthRangeFrame(plan, *depth).frame);
+}
+
 void SettleDepthRange(RenderPlan& plan, ImageCodec& codec) {
     if (!plan.passes.depth || plan.passes.depth->kind == DepthKind::Normalised) return;
     const LayerInput* depth = FindLayer(plan, kDepthLayer);
@@ -213,15 +243,9 @@ void SettleDepthRange(RenderPlan& plan, ImageCodec& codec) {
     const DepthConvention& convention = *plan.passes.depth;
     std::string from = "as given";
     if (!plan.passes.depthRange) {
-        int frame = plan.frames.first;
-        std::string which;
-        if (depth->pattern.isSequence()) {
-            const std::optional<int> first = FirstFrameOnDisk(depth->pattern);
-            if (first) frame = *first;
-            which = first ? ", the first of the sequence on disk, and held for every frame"
-                          : ", the first rendered, and held for every frame";
-        }
+        const auto [frame, which] = DepthRangeFrame(plan, *depth);
         const std::string path = depth->pattern.path(frame);
+        plan.passes.depthRangeFile = path;
         const PixelImage image = ReadLayer(codec, path, depth->layer);
         const int channel = DepthChannel(image.header, depth->channels, path);
         plan.passes.depthRange = SurfaceRange(image, channel, convention);

@@ -34,4 +34,8 @@ void SettlePresetLayers(RenderPlan& plan, ImageCodec& codec);
 // ToolError (input) when that frame shows no surface.
 void SettleDepthRange(RenderPlan& plan, ImageCodec& codec);
 
+// The depth file SettleDepthRange reads (or read) the held range from, which
+// may lie outside the frames rendered; none when the range is given.
+std::optional<std::string> DepthRangeFile(const RenderPlan& plan);
+
 }  // namespace tessaroon::cli

@@ -1,6 +1,7 @@
 #include "cli/plan/RenderPlan.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "cli/common/Text.h"
 #include "cli/common/ToolError.h"
@@ -53,11 +54,15 @@ void PlaceOrigin(RenderPlan& plan, const std::vector<ParamInfo>& params, const s
 
 }  // namespace
 
-LayerInput* FindLayer(RenderPlan& plan, int index) {
-    for (LayerInput& l : plan.layers) {
+const LayerInput* FindLayer(const RenderPlan& plan, int index) {
+    for (const LayerInput& l : plan.layers) {
         if (l.paramIndex == index) return &l;
     }
     return nullptr;
+}
+
+LayerInput* FindLayer(RenderPlan& plan, int index) {
+    return const_cast<LayerInput*>(FindLayer(std::as_const(plan), index));
 }
 
 RenderPlan MakeRenderPlan(const RenderArgs& args, const std::vector<ParamInfo>& params) {

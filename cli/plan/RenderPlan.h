@@ -49,6 +49,7 @@ struct RenderPlan {
 
 // The layer given for parameter `index`, or null.
 LayerInput* FindLayer(RenderPlan& plan, int index);
+const LayerInput* FindLayer(const RenderPlan& plan, int index);
 
 // Throws ToolError (usage) for unknown parameters, bad values, layers named
 // twice, origins of unknown layers, frame patterns without --frames,

@@ -13,10 +13,12 @@ FileIdentity IdentifyFile(const std::string& path) {
         id.device = uint64_t(st.st_dev);
         id.file = uint64_t(st.st_ino);
     } else {
-        id.place = PlaceOf(path);
+        id.place = EntryPlace(path);
     }
     return id;
 }
+
+std::string EntryPlace(const std::string& path) { return PlaceOf(path); }
 
 bool SameEntryName(const std::string& a, const std::string& b) { return a == b; }
 

@@ -19,11 +19,13 @@ FileIdentity IdentifyFile(const std::string& path) {
         id.device = info.dwVolumeSerialNumber;
         id.file = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     } else {
-        id.place = Lower(PlaceOf(path));
+        id.place = EntryPlace(path);
     }
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     return id;
 }
+
+std::string EntryPlace(const std::string& path) { return Lower(PlaceOf(path)); }
 
 bool SameEntryName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 

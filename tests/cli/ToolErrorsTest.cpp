@@ -35,6 +35,8 @@ protected:
         std::filesystem::create_directory_symlink(".", dir / "dl");
         std::filesystem::create_hard_link(dir / "in.png", dir / "hard.0001.png");
         std::filesystem::create_symlink("seq.0002.png", dir / "alias.0001.png");
+        // Per-frame folders that are all this one.
+        for (const char* frame : {"l0002", "l0003"}) std::filesystem::create_directory_symlink(".", dir / frame);
         before = Snapshot();
     }
 
@@ -117,6 +119,17 @@ const ErrorCase kCases[] = {
      {"the contact sheet @dl/out.0002.png (the same file as @out.0002.png) is the output of frame 2 of the render"}},
     {"the contact sheet as the output", {"render", "@in.png", "-o", "@out.png", "--contact-sheet", "@out.png"}, 5,
      {"the contact sheet @out.png is the render's output"}},
+    {"an output frame over the depth frame the range is read from, outside the frames",
+     {"render", "@in.png", "--depth", "@seq.%04d.png", "--depth-kind", "distance", "--frames", "2",
+      "-o", "@l%04d/seq.0001.png"}, 5,
+     {"the output @l0002/seq.0001.png (the same file as @seq.0001.png) would overwrite the depth image"}},
+    {"the contact sheet over the depth frame the range is read from",
+     {"render", "@in.png", "--depth", "@seq.%04d.png", "--depth-kind", "distance", "--frames", "2",
+      "-o", "@out.%04d.png", "--contact-sheet", "@seq.0001.png"}, 5,
+     {"the contact sheet @seq.0001.png would overwrite the depth image"}},
+    {"two output frames that are one file through per-frame folder links",
+     {"render", "@in.png", "--frames", "2-3", "-o", "@l%04d/out.png"}, 5,
+     {"the outputs of frames 2 and 3, @l0002/out.png and @l0003/out.png, are one file"}},
     {"frames up to the largest frame number",
      {"render", "@seq.%04d.png", "--frames", "0-2147483647", "-o", "@out.%04d.png"}, 3,
      {"is missing 2147483645 of 2147483648 frames: @seq.0000.png, @seq.0003.png, @seq.0005.png, @seq.0006.png"}},

@@ -103,7 +103,7 @@ TEST(ParamGuard, ACheckinThatThrowsIsContainedAndTheOthersStillCheckIn) {
                              "out 2", "in 2", "in 1"}));
 }
 
-TEST(ParamGuard, ValuesFallBackToTheStandInOnlyWhenRefused) {
+TEST(ParamGuard, ValuesComeOnlyFromACheckedOutDefinition) {
     PF_ParamDef slider{};
     slider.u.fs_d.value = 0.1;  // narrowed, not rounded some other way
     PF_ParamDef popup{};
@@ -118,8 +118,8 @@ TEST(ParamGuard, ValuesFallBackToTheStandInOnlyWhenRefused) {
     fake.values = {{1, slider}, {2, popup}, {3, ticked}, {4, layer}, {5, PF_ParamDef{}}};
     ParamGuard s(fake.in(), 1), p(fake.in(), 2), t(fake.in(), 3), l(fake.in(), 4),
         empty(fake.in(), 5);
-    EXPECT_EQ(s.floatValue(64.0f), static_cast<float>(0.1));
-    EXPECT_EQ(p.popupValue(5), 9);
+    EXPECT_EQ(s.floatValue(), static_cast<float>(0.1));
+    EXPECT_EQ(p.popupValue(), 9);
     EXPECT_TRUE(t.ticked());
     EXPECT_TRUE(l.layerHasPixels());
     EXPECT_FALSE(empty.ticked());
@@ -127,8 +127,8 @@ TEST(ParamGuard, ValuesFallBackToTheStandInOnlyWhenRefused) {
 
     fake.refuse = {{1, 1}, {2, 1}, {3, 1}, {4, 1}};
     ParamGuard rs(fake.in(), 1), rp(fake.in(), 2), rt(fake.in(), 3), rl(fake.in(), 4);
-    EXPECT_EQ(rs.floatValue(64.0f), 64.0f);
-    EXPECT_EQ(rp.popupValue(5), 5);
+    EXPECT_EQ(rs.floatValue(), 0.0f);
+    EXPECT_EQ(rp.popupValue(), 0);
     EXPECT_FALSE(rt.ticked());
     EXPECT_FALSE(rl.layerHasPixels());
 }

@@ -1,5 +1,5 @@
 // The settings record pre-render stores, read back as a render stage reads it:
-// values, mappings, clamps and the stand-ins for refused checkouts.
+// values, mappings, clamps, and refused checkouts failing the request.
 #include <functional>
 #include <string>
 
@@ -74,78 +74,33 @@ TEST_F(PreRenderTest, EachControlReachesItsField) {
     }
 }
 
-TEST_F(PreRenderTest, ARefusedSettingCheckoutGivesThatFieldItsStandIn) {
-    // Every setting away from its default and its stand-in, so each stand-in shows.
+// A default rendered in place of what the user set would be a wrong frame
+// reported as done ("Blur Model" refused rendered the smear): a refused
+// setting fails the request with the host's own code, out of memory included,
+// hands nothing over and checks every other setting back in.
+TEST_F(PreRenderTest, ARefusedSettingCheckoutFailsTheRequestWithTheHostsCode) {
     const struct {
         int index;
-        double value;
-    } settings[] = {{3, 99}, {4, 3}, {5, 2}, {14, 0.25}, {15, 0.75}, {16, 1},
-                    {28, 2}, {13, 2}, {27, 2}, {26, 3}, {25, 2}, {24, 50}, {29, 2}};
-    for (const auto& s : settings) Set(s.index, s.value);
-    RenderSettings set{};
-    set.maxDisplacement = 99.0f;
-    set.blurMultiplier = 3.0f;
-    set.vectorMapping = 2;
-    set.depthBlackPoint = 0.25f;
-    set.depthWhitePoint = 0.75f;
-    set.invertDepth = true;
-    set.outputMode = 3;
-    set.depthChannel = 2;
-    set.orderingPrecision = 1024;
-    set.depthTolerance = 3.0f * 0.01f;
-    set.falloffCurve = 2;
-    set.smearStrength = 50.0f * 0.01f;
-    set.blurModel = 2;
-
-    using Change = std::function<void(RenderSettings&)>;
-    const struct {
-        int index;
-        Change standIn;
-    } cases[] = {
-        {3, [](RenderSettings& s) { s.maxDisplacement = 64.0f; }},
-        {4, [](RenderSettings& s) { s.blurMultiplier = 0.5f; }},
-        {5, [](RenderSettings& s) { s.vectorMapping = 1; }},
-        {14, [](RenderSettings& s) { s.depthBlackPoint = 0.0f; }},
-        {15, [](RenderSettings& s) { s.depthWhitePoint = 1.0f; }},
-        {16, [](RenderSettings& s) { s.invertDepth = false; }},
-        {28, [](RenderSettings& s) { s.outputMode = 1; }},
-        {13, [](RenderSettings& s) { s.depthChannel = 5; }},
-        {27, [](RenderSettings& s) { s.orderingPrecision = 131072; }},
-        {26, [](RenderSettings& s) { s.depthTolerance = 0.005f; }},
-        {25, [](RenderSettings& s) { s.falloffCurve = 4; }},
-        {24, [](RenderSettings& s) { s.smearStrength = 0.35f; }},
-        {29, [](RenderSettings& s) { s.blurModel = 1; }},
-    };
+        PF_Err code;
+    } cases[] = {{3, 1234},  {4, 1234},  {5, 1234},  {14, 1234},
+                 {15, 1234}, {16, 1234}, {28, 1234}, {13, 1234},
+                 {27, 1234}, {26, 1234}, {25, 1234}, {24, 1234},
+                 {29, 1234}, {29, PF_Err_OUT_OF_MEMORY}};
+    Set(29, 2);  // Shutter: the case that rendered the smear as success
     for (const auto& c : cases) {
         SCOPED_TRACE("refused parameter " + std::to_string(c.index));
         host->clearFaults();
         host->clearCalls();
-        host->fail(Callback::CheckoutParam, 1234, c.index);
+        host->fail(Callback::CheckoutParam, c.code, c.index);
         const PreRenderRun run = Run();
-        ASSERT_EQ(run.err, PF_Err_NONE);  // absorbed by the stand-in
-        const auto record = Record(run.out);
-        ASSERT_TRUE(record.has_value());
-        RenderSettings want = set;
-        c.standIn(want);
-        ExpectSameSettings(*record, want);
+        EXPECT_EQ(run.err, c.code);
+        EXPECT_EQ(run.out.pre_render_data, nullptr);
+        EXPECT_EQ(run.out.delete_pre_render_data_func, nullptr);
+        EXPECT_FALSE(GpuOffered(run.out));
         EXPECT_EQ(host->callCount(Callback::CheckinParam, c.index), 0);
         EXPECT_EQ(host->callCount(Callback::CheckinParam), 13);  // 10 and the other twelve
+        EXPECT_EQ(host->callCount(Callback::DisposeHandle), 1);
     }
-}
-
-TEST_F(PreRenderTest, WithEverySettingRefusedTheRecordHoldsOnlyStandIns) {
-    for (int index : {3, 4, 5, 13, 14, 15, 16, 24, 25, 26, 27, 28, 29}) {
-        Set(index, index == 16 ? 1 : 2);
-        host->fail(Callback::CheckoutParam, 77, index);
-    }
-    const PreRenderRun run = Run();
-    ASSERT_EQ(run.err, PF_Err_NONE);
-    const auto record = Record(run.out);
-    ASSERT_TRUE(record.has_value());
-    // The stand-ins are the defaults of the controls they stand for.
-    ExpectSameSettings(*record, DefaultRecord());
-    EXPECT_TRUE(GpuOffered(run.out));
-    EXPECT_EQ(host->callCount(Callback::CheckinParam), 1);
 }
 
 TEST_F(PreRenderTest, HiddenControlsChangeNothing) {

@@ -122,6 +122,36 @@ TEST_F(RenderFailureTest, CancelDuringTheSmearLeavesTheOutputUntouched) {
     }
 }
 
+// A host's abort callback that throws while workers run: the render must end
+// its workers before the exception leaves (they hold the call's buffers),
+// return an error and leave the output as it was, for both models and
+// wherever in the render the throw comes.
+TEST_F(RenderFailureTest, AnAbortCallbackThatThrowsEndsTheWorkersAndWritesNothing) {
+    HostWorld busySource(256, 256, PF_PixelFormat_ARGB32);
+    HostWorld busyVectors(256, 256, PF_PixelFormat_ARGB32);
+    HostWorld busyDepth(256, 256, PF_PixelFormat_ARGB32);
+    FillBusy(busySource, busyVectors, busyDepth, 5);
+    Layers(&busySource, &busyVectors, &busyDepth);
+    for (const A_long model : {1, 2}) {
+        for (const int after : {0, 1, 2, 3, 6, 12}) {
+            SCOPED_TRACE(std::string(model == 1 ? "Smear" : "Shutter") + ", throws at poll " +
+                         std::to_string(after + 1));
+            Set(kParamBlurModel, double(model));
+            host->clearFaults();
+            host->resetCancel();
+            host->throwFrom(Callback::Abort, -1, after);
+            HostWorld output(256, 256, PF_PixelFormat_ARGB32);
+            output.fill(kSentinel);
+            const std::vector<uint8_t> before = output.storage();
+            const host::FrameResult r = Render(output);
+            host->clearFaults();
+            if (r.err() == PF_Err_NONE) continue;  // the render ended before that poll
+            EXPECT_EQ(r.err(), PF_Err_INTERNAL_STRUCT_DAMAGED);
+            EXPECT_EQ(output.storage(), before);
+        }
+    }
+}
+
 TEST_F(RenderTest, ATileRowBeyondTwoToTheTwentySeventhIsOutOfMemory) {
     // Every pixel of a 2048 x 520 frame moves 10000 px right and 10000 down,
     // so each box covers every tile: one tile row alone holds 1,064,960 sources

@@ -72,6 +72,62 @@ TEST_F(RenderSettingsTest, WithoutARecordTheFrameRendersWithTheFallbackSettings)
     }
 }
 
+// The fallback settings are the smear's: with the Shutter model chosen, a
+// render without its record would be another picture reported as done, so it
+// is refused, says why, and leaves the output alone.
+TEST_F(RenderSettingsTest, WithoutARecordAShutterChoiceIsRefusedSayingWhy) {
+    HostWorld reference(40, 36, PF_PixelFormat_ARGB32);
+    const std::vector<uint8_t> untouched = reference.storage();
+    const struct {
+        const char* what;
+        bool gpu;
+        bool lockYieldsNothing;  // a record that cannot be read counts as none
+        PF_Err modelCheckout;    // the host's answer to the "Blur Model" checkout
+        PF_Err expect;
+    } cases[] = {
+        {"no record", false, false, PF_Err_NONE, PF_Err_BAD_CALLBACK_PARAM},
+        {"no record, GPU command", true, false, PF_Err_NONE, PF_Err_BAD_CALLBACK_PARAM},
+        {"an unreadable record", false, true, PF_Err_NONE, PF_Err_BAD_CALLBACK_PARAM},
+        {"Blur Model refused", false, false, 4321, 4321},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(host->ParamsSetup().err, PF_Err_NONE);
+        Layers(&source, &vectors, &depth);
+        Set(kParamBlurModel, 2);
+        host->clearFaults();
+        if (c.modelCheckout != PF_Err_NONE) {
+            host->fail(Callback::CheckoutParam, c.modelCheckout, kParamBlurModel);
+        }
+        HostWorld output(40, 36, PF_PixelFormat_ARGB32);
+        host::CommandResult r;
+        if (c.lockYieldsNothing) {
+            PF_PreRenderOutput pre{};
+            host::FrameRequest request;
+            request.output = &output;
+            ASSERT_EQ(host->PreRender(request, &pre).err, PF_Err_NONE);
+            host->returnNull(Callback::LockHandle);
+            r = host->SmartRender(&output, pre.pre_render_data);
+            host->clearFaults();
+            host->ReleasePreRenderData(pre);
+        } else {
+            r = host->SmartRender(&output, nullptr, c.gpu);
+        }
+        host->clearFaults();
+        EXPECT_EQ(r.err, c.expect);
+        EXPECT_EQ(output.storage(), untouched);
+        if (c.expect == PF_Err_BAD_CALLBACK_PARAM) {
+            EXPECT_NE(std::string(r.out.return_msg).find("Shutter"), std::string::npos);
+            EXPECT_NE(r.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, 0);
+        }
+    }
+    // With the smear chosen the fallback is what the user set, and renders.
+    ASSERT_EQ(host->ParamsSetup().err, PF_Err_NONE);
+    Layers(&source, &vectors, &depth);
+    HostWorld smear(40, 36, PF_PixelFormat_ARGB32);
+    EXPECT_EQ(host->SmartRender(&smear, nullptr).err, PF_Err_NONE);
+}
+
 TEST_F(RenderSettingsTest, HiddenControlsChangeNothing) {
     const struct {
         const char* what;
