@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/commands/Commands.h"
+#include "cli/common/Text.h"
 #include "cli/common/ToolError.h"
 #include "cli/image/ImageLayers.h"
 
@@ -25,7 +26,9 @@ void List(ImageCodec& codec, const std::string& path) {
     std::printf("%s: %zu part%s\n", path.c_str(), parts.size(), parts.size() == 1 ? "" : "s");
     for (size_t p = 0; p < parts.size(); ++p) {
         const ImageHeader& h = parts[p].header;
-        std::printf("  part %zu%s%s", p, parts[p].name.empty() ? "" : " ", parts[p].name.c_str());
+        // Names come from the file: printed escaped, never as terminal controls.
+        std::printf("  part %zu%s%s", p, parts[p].name.empty() ? "" : " ",
+                    Printable(parts[p].name).c_str());
         if (!parts[p].problem.empty()) {
             std::printf(": cannot be read: %s\n", parts[p].problem.c_str());
             continue;
@@ -34,10 +37,14 @@ void List(ImageCodec& codec, const std::string& path) {
         for (const FileLayer& l : layers) {
             if (l.part != int(p)) continue;
             std::string channels;
-            for (const std::string& n : l.shortNames) channels += " " + n;
+            for (const std::string& n : l.shortNames) {
+                channels += ' ';
+                channels += Printable(n);
+            }
             // The name render takes after FILE.exr: the layer, or for a part's
             // unprefixed channels, the part.
-            const std::string name = !l.name.empty() ? l.name : parts.size() > 1 ? parts[p].name : "";
+            const std::string name =
+                Printable(!l.name.empty() ? l.name : parts.size() > 1 ? parts[p].name : "");
             std::printf("    %-28s%s\n", name.empty() ? "(the file itself)" : name.c_str(), channels.c_str());
         }
     }

@@ -41,6 +41,36 @@ inline PixelImage SelectChannels(const PixelImage& image, const std::vector<int>
 
 // Channels [first, first + count) of part `part` of `path`, read whole as
 // `image`; throws ToolError (input) when the part has no such channels.
+// The channels of images of one size and kind side by side, in order.
+inline PixelImage JoinChannels(const std::vector<PixelImage>& images) {
+    PixelImage out;
+    out.header = images.front().header;
+    out.header.channelNames.clear();
+    out.header.alphaChannel = -1;
+    for (const PixelImage& image : images) {
+        if (image.header.alphaChannel >= 0) {
+            out.header.alphaChannel = out.header.channels() + image.header.alphaChannel;
+        }
+        for (const std::string& name : image.header.channelNames) out.header.channelNames.push_back(name);
+    }
+    out.allocate();
+    const size_t pixels = size_t(out.header.width) * size_t(out.header.height);
+    const size_t stride = size_t(out.header.channels());
+    WithSamples(out, [&](auto& to) {
+        size_t at = 0;
+        for (const PixelImage& image : images) {
+            const size_t count = size_t(image.header.channels());
+            WithSamples(image, [&](const auto& from) {
+                for (size_t i = 0; i < pixels; ++i) {
+                    for (size_t k = 0; k < count; ++k) to[i * stride + at + k] = from[i * count + k];
+                }
+            });
+            at += count;
+        }
+    });
+    return out;
+}
+
 inline PixelImage ChannelSpan(const PixelImage& image, int first, int count, const std::string& path,
                               int part) {
     if (first < 0 || count < 1 || first + count > image.header.channels()) {

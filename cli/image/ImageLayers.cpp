@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <tuple>
 
 #include "cli/common/Text.h"
@@ -99,7 +100,7 @@ std::string LayerListText(const std::vector<ImagePart>& parts) {
         if (!p.name.empty()) partNames += (partNames.empty() ? "" : ", ") + p.name;
     }
     if (parts.size() > 1 && !partNames.empty()) text += "; its parts: " + partNames;
-    return text.empty() ? "none readable" : text;
+    return text.empty() ? "none readable" : Printable(text);
 }
 
 FileLayer ChooseLayer(const std::vector<ImagePart>& parts, const std::string& layer,
@@ -134,7 +135,7 @@ FileLayer ChooseLayer(const std::vector<ImagePart>& parts, const std::string& la
                                     LayerListText(parts));
 }
 
-ImageHeader ReadLayerHeader(ImageCodec& codec, const std::string& path, const std::string& layer) {
+static ImageHeader ReadLayerHeaderOf(ImageCodec& codec, const std::string& path, const std::string& layer) {
     if (layer.empty()) return codec.ReadHeader(path);
     const std::vector<ImagePart> parts = codec.ReadParts(path);
     const FileLayer chosen = ChooseLayer(parts, layer, path);
@@ -143,19 +144,54 @@ ImageHeader ReadLayerHeader(ImageCodec& codec, const std::string& path, const st
     return h;
 }
 
-PixelImage ReadLayer(ImageCodec& codec, const std::string& path, const std::string& layer) {
+static PixelImage ReadLayerOf(ImageCodec& codec, const std::string& path, const std::string& layer) {
     if (layer.empty()) return codec.Read(path);
     const std::vector<ImagePart> parts = codec.ReadParts(path);
     const FileLayer chosen = ChooseLayer(parts, layer, path);
-    // One read of the span the layer's channels cover; renderers write a
-    // layer's channels side by side.
-    const auto [low, high] = std::minmax_element(chosen.channels.begin(), chosen.channels.end());
-    const PixelImage span = codec.ReadPartChannels(path, chosen.part, *low, *high - *low + 1);
+    // One read per run of neighbouring channels: renderers write a layer's
+    // channels side by side, and a span that encloses other layers' channels
+    // would read all of them.
+    std::vector<int> sorted = chosen.channels;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<PixelImage> runs;
+    std::map<int, int> at;  // file channel -> its place in the runs read
+    for (size_t k = 0; k < sorted.size();) {
+        size_t end = k + 1;
+        while (end < sorted.size() && sorted[end] == sorted[end - 1] + 1) ++end;
+        runs.push_back(codec.ReadPartChannels(path, chosen.part, sorted[k], int(end - k)));
+        for (size_t j = k; j < end; ++j) at[sorted[j]] = int(j);
+        k = end;
+    }
+    const PixelImage read = runs.size() == 1 ? std::move(runs.front()) : JoinChannels(runs);
     std::vector<int> channels;
-    for (int c : chosen.channels) channels.push_back(c - *low);
-    PixelImage image = SelectChannels(span, channels);
+    for (int c : chosen.channels) channels.push_back(at.at(c));
+    PixelImage image = SelectChannels(read, channels);
     NameChannels(image.header, chosen.shortNames);
     return image;
+}
+
+namespace {
+
+// A file whose claims pass the checks can still need more memory than there
+// is: that is a problem of the input, said as such, not a failure of the tool.
+template <typename Read>
+auto WithinMemory(const std::string& path, Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw ToolError(kExitInput, "cannot read " + path + ": it needs more memory than there is");
+    }
+}
+
+}  // namespace
+
+ImageHeader ReadLayerHeader(ImageCodec& codec, const std::string& path, const std::string& layer) {
+    return WithinMemory(path, [&] { return ReadLayerHeaderOf(codec, path, layer); });
+}
+
+PixelImage ReadLayer(ImageCodec& codec, const std::string& path, const std::string& layer) {
+    return WithinMemory(path, [&] { return ReadLayerOf(codec, path, layer); });
 }
 
 }  // namespace tessaroon::cli

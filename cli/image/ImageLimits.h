@@ -7,9 +7,13 @@
 #include <string>
 
 #include "cli/common/ToolError.h"
+#include "cli/image/ExrClaims.h"
 
 namespace tessaroon::cli {
 
+// Only regular files are read: a device or a pipe (a link to /dev/zero) would
+// be read for ever. An OpenEXR file's header claims are checked against its
+// size before a decoder sees them.
 inline void CheckReadable(const std::string& path) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(path, ec);
@@ -19,6 +23,12 @@ inline void CheckReadable(const std::string& path) {
     if (std::filesystem::is_directory(st)) {
         throw ToolError(kExitInput, "cannot read " + path + ": it is a directory");
     }
+    if (!std::filesystem::is_regular_file(st)) {
+        throw ToolError(kExitInput, "cannot read " + path + ": it is not a regular file");
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw ToolError(kExitInput, "cannot read " + path + ": " + ec.message());
+    CheckExrClaims(path, uint64_t(size));
 }
 
 // Worlds address rows with 32-bit strides of up to 16 bytes per pixel.

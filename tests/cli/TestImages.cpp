@@ -1,6 +1,7 @@
 #include "TestImages.h"
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "cli/image/ImageCodec.h"
@@ -105,6 +106,45 @@ std::string DifferenceReport(const host::HostWorld& expected, const host::HostWo
     }
     if (differing > 0) s << "; " << differing << " pixels differ";
     return s.str();
+}
+
+void WriteClaimingExr(const std::string& path, int32_t width, int32_t height,
+                      const std::vector<std::string>& channels, int32_t claimedComment) {
+    std::string b("\x76\x2f\x31\x01\x02\x00\x00\x00", 8);
+    const auto int32 = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i) b += char((uint32_t(v) >> (8 * i)) & 0xff);
+    };
+    const auto attribute = [&](const std::string& name, const std::string& type, const std::string& value) {
+        b += name + '\0' + type + '\0';
+        int32(int32_t(value.size()));
+        b += value;
+    };
+    std::string list;
+    for (const std::string& name : channels) {
+        list += name + '\0';
+        list += std::string("\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00", 16);
+    }
+    list += '\0';
+    attribute("channels", "chlist", list);
+    attribute("compression", "compression", std::string(1, '\0'));
+    std::string box;
+    for (int32_t v : {0, 0, width - 1, height - 1}) {
+        for (int i = 0; i < 4; ++i) box += char((uint32_t(v) >> (8 * i)) & 0xff);
+    }
+    attribute("dataWindow", "box2i", box);
+    attribute("displayWindow", "box2i", box);
+    attribute("lineOrder", "lineOrder", std::string(1, '\0'));
+    attribute("pixelAspectRatio", "float", std::string("\x00\x00\x80\x3f", 4));
+    attribute("screenWindowCenter", "v2f", std::string(8, '\0'));
+    attribute("screenWindowWidth", "float", std::string("\x00\x00\x80\x3f", 4));
+    if (claimedComment > 0) {
+        b += std::string("comment") + '\0' + "string" + '\0';
+        int32(claimedComment);
+        b += "a short comment";
+    }
+    b += '\0';
+    b += std::string(size_t(height) * 8, '\0');  // the offset table, one entry a scan line
+    std::ofstream(path, std::ios::binary) << b;
 }
 
 }  // namespace tessaroon::testing

@@ -35,6 +35,14 @@ protected:
         std::filesystem::create_directory_symlink(".", dir / "dl");
         std::filesystem::create_hard_link(dir / "in.png", dir / "hard.0001.png");
         std::filesystem::create_symlink("seq.0002.png", dir / "alias.0001.png");
+        // Hostile files: a device, and headers that claim what their bytes cannot hold.
+        std::filesystem::create_symlink("/dev/zero", dir / "zero.exr");
+        const std::vector<std::string> rgba{"A", "B", "G", "R"};
+        WriteClaimingExr(dir / "claims.exr", 16384, 16384, rgba);
+        WriteClaimingExr(dir / "comment.exr", 8, 8, rgba, 1800000000);
+        std::vector<std::string> many;
+        for (int c = 0; c < 20000; ++c) many.push_back(std::to_string(c));
+        WriteClaimingExr(dir / "channels.exr", 64, 64, many);
         // Per-frame folders that are all this one.
         for (const char* frame : {"l0002", "l0003"}) std::filesystem::create_directory_symlink(".", dir / frame);
         before = Snapshot();
@@ -74,6 +82,15 @@ const ErrorCase kCases[] = {
     {"unreadable source", {"render", "@garbage.exr", "-o", "@out.png"}, 3, {"cannot read @garbage.exr"}},
     {"source is a folder", {"render", "@folder.png", "-o", "@out.png"}, 3, {"@folder.png", "directory"}},
     {"missing depth", {"render", "@in.png", "--depth", "@nodepth.exr", "-o", "@out.png"}, 3, {"cannot read @nodepth.exr"}},
+    {"a device as the source", {"render", "@zero.exr", "-o", "@out.png"}, 3,
+     {"cannot read @zero.exr: it is not a regular file"}},
+    {"a device as a layer listed", {"layers", "@zero.exr"}, 3, {"it is not a regular file"}},
+    {"a header claiming 16384x16384 float pixels in 131 KB", {"render", "@claims.exr", "-o", "@out.png"}, 3,
+     {"cannot read @claims.exr: its header claims 16384x16384 pixels of 16 bytes, more than a file of"}},
+    {"a header attribute claiming 1.8 GB", {"layers", "@comment.exr"}, 3,
+     {"cannot read @comment.exr: its header claims 1800000000 bytes for the attribute 'comment'"}},
+    {"a header of 20,000 channels", {"render", "@in.png", "--depth", "@channels.exr", "-o", "@out.png"}, 3,
+     {"cannot read @channels.exr: its header claims 64x64 pixels of 80000 bytes"}},
     {"sizes differ", {"render", "@in.png", "--vectors", "@small.png", "-o", "@out.png"}, 3,
      {"the vectors image @small.png is 8x8 but the source @in.png is 16x8", "--origin vectors=X,Y"}},
     {"missing channel", {"render", "@in.png", "--vectors", "@in.png", "--vector-channels", "u,v", "-o", "@out.png"}, 3,

@@ -8,6 +8,7 @@
 
 #include "LayeredFiles.h"
 #include "TempDir.h"
+#include "TestImages.h"
 #include "ToolProcess.h"
 #include "cli/image/DepthConvert.h"
 #include "cli/image/ImageLayers.h"
@@ -128,6 +129,19 @@ TEST_F(ToolPasses, AMissingLayerIsAnInputErrorNamingTheLayersThere) {
                              "ViewLayer.Vector             X Y Z W"}) {
         EXPECT_NE(layers.out.find(line), std::string::npos) << layers.out;
     }
+}
+
+// Names come from the file: a channel name holding terminal escapes or a
+// line break is printed escaped, never obeyed by the terminal.
+TEST_F(ToolPasses, LayersPrintsTheFilesNamesEscaped) {
+    WriteClaimingExr(dir / "names.exr", 1, 1, {"\x1b]0;owned\x07.R", "line\nbreak", "back\\slash"});
+    const ToolRun run = RunTool({"layers", dir / "names.exr"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\\x1b]0;owned\\x07"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("line\\x0abreak"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("back\\\\slash"), std::string::npos) << run.out;
 }
 
 // A multi-part file as compositors write them, each pass a part: read by

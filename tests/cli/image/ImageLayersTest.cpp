@@ -5,6 +5,8 @@
 #include "cli/common/ToolError.h"
 #include "cli/image/ImageLayers.h"
 
+#include <utility>
+
 namespace tessaroon::cli {
 namespace {
 
@@ -103,6 +105,46 @@ TEST(ChooseLayer, AMissingLayerNamesTheLayersThereAre) {
 TEST(ChooseLayer, RefusesALayerSplitOverTwoParts) {
     const std::vector<ImagePart> parts{Part("a", {"P.R"}), Part("b", {"P.G"})};
     EXPECT_THROW(ChooseLayer(parts, "P", "f.exr"), ToolError);
+}
+
+// Reads that would decode channels the layer does not hold are what made a
+// two-channel layer around a thousand others take minutes: each run of
+// neighbouring channels is read alone, and the samples land where they belong.
+TEST(ReadLayer, ReadsOnlyTheRunsOfTheLayersOwnChannels) {
+    class CountingCodec final : public ImageCodec {
+    public:
+        explicit CountingCodec(ImagePart part) : part_(std::move(part)) {}
+        ImageHeader ReadHeader(const std::string&) override { return part_.header; }
+        PixelImage Read(const std::string&) override { return {}; }
+        std::vector<ImagePart> ReadParts(const std::string&) override { return {part_}; }
+        PixelImage ReadPartChannels(const std::string&, int, int first, int count) override {
+            reads.emplace_back(first, count);
+            PixelImage image;
+            image.header = part_.header;
+            image.header.channelNames.assign(part_.header.channelNames.begin() + first,
+                                             part_.header.channelNames.begin() + first + count);
+            image.allocate();
+            for (size_t i = 0; i < image.f32.size(); ++i) image.f32[i] = float(first + int(i) % count);
+            return image;
+        }
+        std::string WriteProblem(const std::string&) override { return ""; }
+        void Write(const PixelImage&, const std::string&, const std::string&) override {}
+        std::vector<std::pair<int, int>> reads;
+
+    private:
+        ImagePart part_;
+    };
+    std::vector<std::string> names{"P.G"};
+    for (int i = 0; i < 1000; ++i) names.push_back("Q.c" + std::to_string(i));
+    names.push_back("P.R");
+    names.push_back("P.Z");
+    CountingCodec codec(Part("", names));
+    const PixelImage image = ReadLayer(codec, "f.exr", "P");
+    EXPECT_EQ(codec.reads, (std::vector<std::pair<int, int>>{{0, 1}, {1001, 2}}));
+    ASSERT_EQ(image.header.channelNames, (std::vector<std::string>{"R", "G", "Z"}));
+    EXPECT_EQ(image.f32[0], 1001.0f);  // R
+    EXPECT_EQ(image.f32[1], 0.0f);     // G
+    EXPECT_EQ(image.f32[2], 1002.0f);  // Z
 }
 
 }  // namespace
