@@ -41,21 +41,42 @@ inline void CheckImageSize(const std::string& path, int64_t width, int64_t heigh
     }
 }
 
-// Files store the last pixel's coordinates, origin + size - 1, as 32-bit
-// integers: an image placed so that it would end past them cannot be written.
-inline bool WindowFits(int64_t origin, int64_t size) {
-    return origin + size - 1 <= std::numeric_limits<int32_t>::max();
+// The pixel coordinates a file format can place an image at: 32-bit integers,
+// and for OpenEXR less, since its readers refuse windows that reach half of
+// the 32-bit range (-1073741822 to 1073741822 are written and read back).
+struct CoordinateLimits {
+    int64_t lowest;
+    int64_t highest;
+    const char* format;
+};
+
+inline CoordinateLimits CoordinateLimitsFor(const std::string& formatPath) {
+    std::string extension = std::filesystem::path(formatPath).extension().string();
+    for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".exr") return {-1073741822, 1073741822, "an OpenEXR file"};
+    return {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), "an image file"};
+}
+
+// The first and last pixel, origin and origin + size - 1, within the limits.
+inline bool WindowFits(int64_t origin, int64_t size, const CoordinateLimits& limits) {
+    return origin >= limits.lowest && origin + size - 1 <= limits.highest;
+}
+
+// "-1073741822 to 1073741822, the coordinates an OpenEXR file holds"
+inline std::string LimitsText(const CoordinateLimits& limits) {
+    return std::to_string(limits.lowest) + " to " + std::to_string(limits.highest) +
+           ", the coordinates " + limits.format + " holds";
 }
 
 inline void CheckWriteWindow(const std::string& path, int32_t originX, int32_t originY,
                              int32_t width, int32_t height) {
-    if (!WindowFits(originX, width) || !WindowFits(originY, height)) {
+    const CoordinateLimits limits = CoordinateLimitsFor(path);
+    if (!WindowFits(originX, width, limits) || !WindowFits(originY, height, limits)) {
         throw ToolError(kExitOutput, "cannot write " + path + ": placed at " +
                                          std::to_string(originX) + "," + std::to_string(originY) +
                                          " its " + std::to_string(width) + "x" +
-                                         std::to_string(height) +
-                                         " pixels would end past 2147483647, the largest "
-                                         "coordinate an image file holds");
+                                         std::to_string(height) + " pixels would reach outside " +
+                                         LimitsText(limits));
     }
 }
 

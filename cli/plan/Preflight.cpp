@@ -56,15 +56,20 @@ void CheckOutput(const RenderPlan& plan, ImageCodec& codec) {
 // holds is refused before any frame renders, not by the writer afterwards.
 void CheckOutputPlace(const RenderPlan& plan, int width, int height) {
     const std::optional<Origin>& given = plan.outputOrigin ? plan.outputOrigin : plan.layers.front().origin;
-    if (!given || (WindowFits(given->x, width) && WindowFits(given->y, height))) return;
-    const int64_t maxX = int64_t(std::numeric_limits<int32_t>::max()) - width + 1;
-    const int64_t maxY = int64_t(std::numeric_limits<int32_t>::max()) - height + 1;
+    // The format of the first frame's name decides; every frame has its extension.
+    const CoordinateLimits limits = CoordinateLimitsFor(plan.output.path(plan.frames.first));
+    if (!given || (WindowFits(given->x, width, limits) && WindowFits(given->y, height, limits))) {
+        return;
+    }
+    const int64_t maxX = limits.highest - width + 1;
+    const int64_t maxY = limits.highest - height + 1;
     throw ToolError(kExitUsage, "--origin " + std::string(plan.outputOrigin ? "output" : "source") +
                                     "=" + std::to_string(given->x) + "," + std::to_string(given->y) +
-                                    " places the " + Size(width, height) +
-                                    " output past 2147483647, the largest coordinate an image "
-                                    "file holds; it can start at most at " +
-                                    std::to_string(maxX) + "," + std::to_string(maxY));
+                                    " places the " + Size(width, height) + " output outside " +
+                                    LimitsText(limits) + "; it can start from " +
+                                    std::to_string(limits.lowest) + "," +
+                                    std::to_string(limits.lowest) + " to " + std::to_string(maxX) +
+                                    "," + std::to_string(maxY));
 }
 
 }  // namespace

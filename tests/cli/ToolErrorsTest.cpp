@@ -156,12 +156,22 @@ const ErrorCase kCases[] = {
     {"ten million frames, nearly all missing",
      {"render", "@seq.%04d.png", "--frames", "1-10000000", "-o", "@out.%04d.png"}, 3,
      {"is missing 9999997 of 10000000 frames: @seq.0003.png, @seq.0005.png"}},
-    {"an output origin past the largest coordinate",
-     {"render", "@in.png", "-o", "@out.exr", "--origin", "output=2147483633,0"}, 2,
-     {"--origin output=2147483633,0 places the 16x8 output past 2147483647", "at most at 2147483632,2147483640"}},
+    // OpenEXR's readers refuse windows that reach half the 32-bit range, so
+    // its limit is checked before rendering, and the origins offered fit it.
+    {"an OpenEXR output origin past the largest coordinate",
+     {"render", "@in.png", "-o", "@out.exr", "--origin", "output=2147483000,0"}, 2,
+     {"--origin output=2147483000,0 places the 16x8 output outside -1073741822 to 1073741822, the "
+      "coordinates an OpenEXR file holds; it can start from -1073741822,-1073741822 to 1073741807,1073741815"}},
+    {"an OpenEXR output one pixel past its limit",
+     {"render", "@in.png", "-o", "@out.exr", "--origin", "output=1073741808,0"}, 2,
+     {"places the 16x8 output outside -1073741822 to 1073741822"}},
+    {"a source origin the OpenEXR output takes below its limit",
+     {"render", "@in.png", "-o", "@out.exr", "--origin", "source=-2147483648,0"}, 2,
+     {"--origin source=-2147483648,0 places the 16x8 output outside -1073741822 to 1073741822"}},
     {"a source origin the output takes past the largest coordinate",
      {"render", "@in.png", "-o", "@out.png", "--origin", "source=-5,2147483641"}, 2,
-     {"--origin source=-5,2147483641 places the 16x8 output past 2147483647"}},
+     {"--origin source=-5,2147483641 places the 16x8 output outside -2147483648 to 2147483647, the "
+      "coordinates an image file holds"}},
     {"not a module", {"--module", "@not-a-module.so", "render", "@in.png", "-o", "@out.png"}, 4,
      {"cannot load the module file @not-a-module.so"}},
     {"missing module", {"--module", "@gone.so", "params"}, 4, {"cannot load the module file @gone.so"}},

@@ -138,6 +138,21 @@ TEST_F(ToolRender, LayersOfOtherSizesArriveWhereOriginPlacesThem) {
     EXPECT_EQ(DifferenceReport(*expected, *ReadWorldFile(dir / "o.png", f)), "");
 }
 
+// The corners the refusal of an OpenEXR origin offers are written and read
+// back where they were asked for.
+TEST_F(ToolRender, AnOpenExrOutputReachesTheCornersOfItsCoordinates) {
+    WriteWorldFile(*PatternWorld(16, 8, PF_PixelFormat_ARGB128, LayerKind::Colour, 3), dir / "s.exr");
+    const std::unique_ptr<cli::ImageCodec> codec = cli::MakeImageCodec();
+    for (const char* origin : {"output=-1073741822,-1073741822", "output=1073741807,1073741815"}) {
+        SCOPED_TRACE(origin);
+        const ToolRun run = RunTool({"render", dir / "s.exr", "-o", dir / "o.exr", "--origin", origin});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const cli::ImageHeader h = codec->ReadHeader(dir / "o.exr");
+        EXPECT_EQ(std::to_string(h.originX) + "," + std::to_string(h.originY),
+                  std::string(origin).substr(7));
+    }
+}
+
 TEST_F(ToolRender, VectorChannelsArePickedByName) {
     // A pass as renderers write it: beauty channels plus named motion channels.
     cli::PixelImage pass;
