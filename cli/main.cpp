@@ -31,13 +31,6 @@ void PrintUsage(std::FILE* to) {
                  "4 the module file, 5 output files, 128 + signal when interrupted (130)\n");
 }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "-h" || a == "--help") return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -61,11 +54,6 @@ int Main(int argc, char** argv) {
     if (command.empty()) {
         PrintUsage(stderr);
         return kExitUsage;
-    }
-    if (command == "render" && WantsHelp(options.args)) {
-        std::fputs(kRenderUsage, stdout);
-        std::fputs(kPassUsage, stdout);
-        return 0;
     }
     if (command == "info") return RunInfo(options);
     if (command == "params") return RunParams(options);

@@ -63,6 +63,11 @@ struct Worker {
 
 int RunRender(const Options& options) {
     const RenderArgs args = ParseRenderArgs(ExpandExtraArgs(options.args));
+    if (args.help) {
+        std::fputs(kRenderUsage, stdout);
+        std::fputs(kPassUsage, stdout);
+        return 0;
+    }
     ModuleSession primary(options.modulePath);
     RenderPlan plan = MakeRenderPlan(args, DescribeParams(primary.host().params()));
     std::unique_ptr<ImageCodec> codec = MakeImageCodec({plan.compression});

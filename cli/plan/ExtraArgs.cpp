@@ -36,6 +36,25 @@ std::vector<std::string> SplitExtraArgs(const std::string& text) {
     return words;
 }
 
+namespace {
+
+// Options a job fixes itself: given in its extra arguments they would send
+// frames elsewhere, defeat its chunking or end every task at once as done.
+void RefuseJobsOwn(const std::string& word) {
+    static const char* const kJobsOwn[] = {"-o", "--output", "--contact-sheet", "--frames", "-h",
+                                           "--help"};
+    const std::string option = word.substr(0, word.find('='));
+    for (const char* own : kJobsOwn) {
+        if (option == own && (word == own || option.rfind("--", 0) == 0)) {
+            throw ToolError(kExitUsage, "--extra-args cannot hold " + option +
+                                            ": the output, the frames and help are the "
+                                            "command's own options (-o, --frames, --contact-sheet)");
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> ExpandExtraArgs(const std::vector<std::string>& args) {
     static const std::string kOption = "--extra-args";
     std::vector<std::string> out;
@@ -51,7 +70,10 @@ std::vector<std::string> ExpandExtraArgs(const std::vector<std::string>& args) {
             out.push_back(args[i]);
             continue;
         }
-        for (std::string& word : SplitExtraArgs(*text)) out.push_back(std::move(word));
+        for (std::string& word : SplitExtraArgs(*text)) {
+            RefuseJobsOwn(word);
+            out.push_back(std::move(word));
+        }
     }
     return out;
 }

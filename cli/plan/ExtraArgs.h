@@ -16,7 +16,9 @@ namespace tessaroon::cli {
 std::vector<std::string> SplitExtraArgs(const std::string& text);
 
 // `args` with each --extra-args TEXT (or --extra-args=TEXT) replaced by the
-// words of TEXT, in place.
+// words of TEXT, in place. A job's extra arguments must not change what the
+// job itself chooses: the output (-o, --output, --contact-sheet), the frames
+// (--frames) or help (-h, --help) in TEXT throw ToolError (usage).
 std::vector<std::string> ExpandExtraArgs(const std::vector<std::string>& args);
 
 }  // namespace tessaroon::cli

@@ -85,6 +85,10 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw ToolError(kExitUsage, option + " needs a value");
             return args[++i];
         };
+        if (option == "-h" || option == "--help") {
+            r.help = true;
+            return r;
+        }
         if (option == "--vectors") {
             r.vectors = value();
         } else if (option == "--depth") {

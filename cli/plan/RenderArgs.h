@@ -34,6 +34,7 @@ struct RenderArgs {
     PassArgs passes;
     bool skipExisting = false;
     std::string contactSheet;
+    bool help = false;  // -h or --help in an option's place; nothing else is read
 };
 
 // Throws ToolError (usage) for unknown options, missing values and

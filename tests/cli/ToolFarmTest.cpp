@@ -114,5 +114,24 @@ TEST_F(ToolFarm, SkipExistingResumesWithoutTouchingFinishedFrames) {
     EXPECT_EQ(Stamp(Frame(dir / "split", 1003)), third);
 }
 
+// What a job template passes: its own output, frames and chunking, and the
+// user's extra arguments, which must not override them nor end the task as
+// done with nothing written.
+TEST_F(ToolFarm, ExtraArgumentsCannotRedirectOrEndTheTask) {
+    const std::string elsewhere = dir / "elsewhere.%04d.exr";
+    for (const std::string& extra : {"-o " + elsewhere, "--contact-sheet " + dir / "sheet.png",
+                                     std::string("--frames 1001-1005"), std::string("--help"),
+                                     std::string("-h")}) {
+        SCOPED_TRACE(extra);
+        const ToolRun run = Render(dir / "split", "1001-1002", {"--skip-existing", "--extra-args", extra});
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("--extra-args cannot hold"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");  // no usage text as if asked for
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "split"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.1001.exr"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "sheet.png"));
+    }
+}
+
 }  // namespace
 }  // namespace tessaroon::testing

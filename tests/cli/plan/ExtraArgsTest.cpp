@@ -33,5 +33,24 @@ TEST(ExtraArgs, TakeTheirPlaceOnTheCommandLine) {
     EXPECT_THROW(ExpandExtraArgs({"in.exr", "--extra-args"}), ToolError);
 }
 
+// A job's extra arguments would otherwise send frames outside its output (a
+// later -o wins), write anywhere, defeat its chunking, or end every task as
+// done with nothing written.
+TEST(ExtraArgs, RefuseWhatTheJobChoosesItself) {
+    for (const char* text : {"-o /elsewhere/x.%04d.exr", "--output=/tmp/x.exr", "--contact-sheet /etc/x.png",
+                             "--frames 1-1000", "--frames=5", "--help", "-h", "--jobs 2 -h"}) {
+        SCOPED_TRACE(text);
+        try {
+            ExpandExtraArgs({"in.exr", "-o", "o.%04d.exr", "--extra-args", text});
+            ADD_FAILURE() << "taken";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(e.exitCode(), kExitUsage);
+            EXPECT_NE(std::string(e.what()).find("--extra-args cannot hold"), std::string::npos) << e.what();
+        }
+    }
+    // Values that only look like them are values.
+    EXPECT_NO_THROW(ExpandExtraArgs({"in.exr", "--extra-args", "--set \"Output Mode=-o\" --compression zip"}));
+}
+
 }  // namespace
 }  // namespace tessaroon::cli
