@@ -54,6 +54,22 @@ uint64_t BytesPerFrame(const RenderPlan& plan) {
     return pixels * (worldBytes * (plan.layers.size() + 1) + 16 + 100);
 }
 
+// A file at a frame's output name is a finished frame when it reads as an
+// image of the frame's size: a zero-byte or damaged file, or one of another
+// size, is rendered again.
+FinishedCheck FinishedFrameCheck(const RenderPlan& plan, ImageCodec& codec) {
+    return [&plan, &codec](const std::string& path) -> std::string {
+        try {
+            const ImageHeader h = codec.ReadHeader(path);
+            if (h.width == plan.width && h.height == plan.height) return "";
+            return "it is " + std::to_string(h.width) + "x" + std::to_string(h.height) + ", not " +
+                   std::to_string(plan.width) + "x" + std::to_string(plan.height);
+        } catch (const ToolError& e) {
+            return e.what();
+        }
+    };
+}
+
 struct Worker {
     std::unique_ptr<ModuleSession> session;  // null for the first thread: it uses the primary
     std::unique_ptr<FrameRenderer> renderer;
@@ -76,7 +92,12 @@ int RunRender(const Options& options) {
     }
     for (const std::string& note : plan.passes.notes) std::fprintf(stderr, "%s\n", note.c_str());
     CheckContactSheet(plan, *codec);
-    const FrameList frames = FramesToRender(plan);
+    std::vector<RedoneFrame> redone;
+    const FrameList frames = FramesToRender(plan, FinishedFrameCheck(plan, *codec), &redone);
+    for (const RedoneFrame& r : redone) {
+        std::fprintf(stderr, "frame %d: %s is not a finished frame (%s); rendering it again\n", r.frame,
+                     plan.output.path(r.frame).c_str(), r.why.c_str());
+    }
     if (frames.leftOut() > 0) {
         const int64_t asked = plan.frames.count();
         std::fprintf(stderr,

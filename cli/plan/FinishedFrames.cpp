@@ -14,13 +14,19 @@ std::vector<int> ExistingOutputs(const RenderPlan& plan) {
     return {};
 }
 
-FrameList FramesToRender(const RenderPlan& plan) {
+FrameList FramesToRender(const RenderPlan& plan, const FinishedCheck& check,
+                         std::vector<RedoneFrame>* redone) {
     if (!plan.skipExisting) return FrameList(plan.frames);
     std::vector<int> finished = ExistingOutputs(plan);
     // A folder at an output's name is no finished frame: writing it fails.
     std::erase_if(finished, [&](int frame) {
         std::error_code ec;
-        return !std::filesystem::is_regular_file(plan.output.path(frame), ec);
+        const std::string path = plan.output.path(frame);
+        if (!std::filesystem::is_regular_file(path, ec)) return true;
+        std::string why = check(path);
+        if (why.empty()) return false;
+        redone->push_back({frame, std::move(why)});
+        return true;
     });
     return FrameList(plan.frames, std::move(finished));
 }

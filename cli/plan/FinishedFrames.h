@@ -3,6 +3,8 @@
 // file at an output's name is never a partial one.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "cli/plan/FrameList.h"
@@ -14,8 +16,20 @@ namespace tessaroon::cli {
 // ascending, found by listing the output's folder once.
 std::vector<int> ExistingOutputs(const RenderPlan& plan);
 
+// Why an existing output file is not a finished frame (empty, unreadable, of
+// another size...), or empty when it is one.
+using FinishedCheck = std::function<std::string(const std::string& path)>;
+
+// An output found at a frame's name that is rendered again, and why.
+struct RedoneFrame {
+    int frame;
+    std::string why;
+};
+
 // The frames the run renders: all of the plan's, or with --skip-existing
-// those whose output is not yet a file (or a link to one).
-FrameList FramesToRender(const RenderPlan& plan);
+// those whose output is not yet a file (or a link to one) that `finished`
+// accepts; the files it refused are added to *redone.
+FrameList FramesToRender(const RenderPlan& plan, const FinishedCheck& finished,
+                         std::vector<RedoneFrame>* redone);
 
 }  // namespace tessaroon::cli

@@ -117,7 +117,7 @@ std::vector<std::string> Preflight(RenderPlan& plan, ImageCodec& codec) {
     CheckOutputPlace(plan, source.width, source.height);
     plan.width = source.width;
     plan.height = source.height;
-    SettleDepthRange(plan, codec);
+    for (std::string& w : SettleDepthRange(plan, codec)) warnings.push_back(std::move(w));
     return warnings;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/plan/RenderPasses.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/common/ToolError.h"
@@ -223,8 +225,38 @@ RangeFrame DepthRangeFrame(const RenderPlan& plan, const LayerInput& depth) {
 
 const LayerInput* RangedDepth(const RenderPlan& plan) {
     if (!plan.passes.depth || plan.passes.depth->kind == DepthKind::Normalised) return nullptr;
-    if (plan.passes.depthRange) return nullptr;
     return FindLayer(plan, kDepthLayer);
+}
+
+// Whether the range leaves the surfaces of its frame a depth order: a range
+// wider than a float holds, or one that misses every surface, gives them all
+// one depth (refused); one they fill only a sliver of, or distances behind the
+// camera, are most likely a wrong --depth-range or --depth-kind (warned).
+std::vector<std::string> CheckDepthOrder(const DepthRange& r, const std::optional<DepthRange>& surfaces,
+                                         bool given, const std::string& named) {
+    const std::string range = given ? "--depth-range " + Exact(r.nearest) + "," + Exact(r.farthest)
+                                    : "the depth range of " + named;
+    const int exit = given ? kExitUsage : kExitInput;
+    if (!std::isfinite(r.farthest - r.nearest)) {
+        throw ToolError(exit, range + " is wider than a float holds: every surface would get one depth");
+    }
+    std::vector<std::string> warnings;
+    if (given && surfaces) {
+        const std::string seen = "the distances of " + named + " (" + Exact(surfaces->nearest) + " to " +
+                                 Exact(surfaces->farthest) + ")";
+        if (surfaces->farthest < r.nearest || surfaces->nearest > r.farthest) {
+            throw ToolError(exit, range + " misses " + seen + ": every surface would get one depth");
+        }
+        const float filled = std::min(r.farthest, surfaces->farthest) - std::max(r.nearest, surfaces->nearest);
+        if (filled < (r.farthest - r.nearest) * 1e-4f) {
+            warnings.push_back(seen + " fill less than 0.01 % of " + range +
+                               ": surfaces near each other may get one depth");
+        }
+    }
+    if (r.nearest < 0.0f) {
+        warnings.push_back(range + " reaches below 0, behind the camera: is --depth-kind right?");
+    }
+    return warnings;
 }
 
 }  // namespace
@@ -236,26 +268,29 @@ std::optional<std::string> DepthRangeFile(const RenderPlan& plan) {
     return depth->pattern.path(DepthRangeFrame(plan, *depth).frame);
 }
 
-void SettleDepthRange(RenderPlan& plan, ImageCodec& codec) {
-    if (!plan.passes.depth || plan.passes.depth->kind == DepthKind::Normalised) return;
-    const LayerInput* depth = FindLayer(plan, kDepthLayer);
-    if (depth == nullptr) return;
+std::vector<std::string> SettleDepthRange(RenderPlan& plan, ImageCodec& codec) {
+    const LayerInput* depth = RangedDepth(plan);
+    if (depth == nullptr) return {};
     const DepthConvention& convention = *plan.passes.depth;
+    // The range is read from this frame, or checked against it when given.
+    const auto [frame, which] = DepthRangeFrame(plan, *depth);
+    const std::string path = depth->pattern.path(frame);
+    plan.passes.depthRangeFile = path;
+    const PixelImage image = ReadLayer(codec, path, depth->layer);
+    const int channel = DepthChannel(image.header, depth->channels, path);
+    const std::optional<DepthRange> surfaces = SurfaceRange(image, channel, convention);
+    const bool given = plan.passes.depthRange.has_value();
     std::string from = "as given";
-    if (!plan.passes.depthRange) {
-        const auto [frame, which] = DepthRangeFrame(plan, *depth);
-        const std::string path = depth->pattern.path(frame);
-        plan.passes.depthRangeFile = path;
-        const PixelImage image = ReadLayer(codec, path, depth->layer);
-        const int channel = DepthChannel(image.header, depth->channels, path);
-        plan.passes.depthRange = SurfaceRange(image, channel, convention);
-        if (!plan.passes.depthRange) {
+    if (!given) {
+        plan.passes.depthRange = surfaces;
+        if (!surfaces) {
             throw ToolError(kExitInput, "cannot take the depth range from " + Named(path, depth->layer) +
                                             ": nothing was hit anywhere in it; give --depth-range NEAR,FAR");
         }
         from = "from " + Named(path, depth->layer) + which + " (--depth-range NEAR,FAR sets them)";
     }
     const DepthRange& r = *plan.passes.depthRange;
+    std::vector<std::string> warnings = CheckDepthOrder(r, surfaces, given, Named(path, depth->layer));
     plan.passes.notes.push_back(
         std::string("depth: ") + (convention.kind == DepthKind::Distance ? "distance" : "inverse distance") +
         ", nearest " + Exact(r.nearest) + " becomes 1, farthest " + Exact(r.farthest) + " becomes 0.05, " +
@@ -265,6 +300,7 @@ void SettleDepthRange(RenderPlan& plan, ImageCodec& codec) {
                                     ", may be a renderer's value for nothing hit: give it as "
                                     "--depth-background");
     }
+    return warnings;
 }
 
 }  // namespace tessaroon::cli

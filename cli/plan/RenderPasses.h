@@ -30,12 +30,15 @@ void SettlePresetLayers(RenderPlan& plan, ImageCodec& codec);
 
 // Without --depth-range, the distance kinds' range from the first frame of
 // the depth sequence on disk (not of the frames asked for, so a range split
-// over several runs gives the same frames), held for every frame. Throws
-// ToolError (input) when that frame shows no surface.
-void SettleDepthRange(RenderPlan& plan, ImageCodec& codec);
+// over several runs gives the same frames), held for every frame; a given
+// range is checked against that frame. Throws ToolError (input) when that
+// frame shows no surface, and (usage, or input for a range read) when the
+// range leaves no depth order; returns warnings for a range that most likely
+// is not what was meant.
+std::vector<std::string> SettleDepthRange(RenderPlan& plan, ImageCodec& codec);
 
-// The depth file SettleDepthRange reads (or read) the held range from, which
-// may lie outside the frames rendered; none when the range is given.
+// The depth file SettleDepthRange reads (or read) the range from or checks
+// it against, which may lie outside the frames rendered.
 std::optional<std::string> DepthRangeFile(const RenderPlan& plan);
 
 }  // namespace tessaroon::cli

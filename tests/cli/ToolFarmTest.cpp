@@ -112,6 +112,27 @@ TEST_F(ToolFarm, SkipExistingResumesWithoutTouchingFinishedFrames) {
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.err.find("every frame is already written; nothing to render"), std::string::npos) << again.err;
     EXPECT_EQ(Stamp(Frame(dir / "split", 1003)), third);
+
+    // A zero-byte file, a damaged one and an image of another size at a
+    // frame's name are no finished frames: rendered again, and said so.
+    std::ofstream(Frame(dir / "split", 1002), std::ios::trunc).flush();
+    std::ofstream(Frame(dir / "split", 1004), std::ios::trunc) << "not an image";
+    std::filesystem::copy_file(dir / "shot.1001.exr", Frame(dir / "split", 1005),
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        const cli::PixelImage small = BlenderFrame(8, 8, 1, 5.0f);
+        cli::MakeImageCodec()->Write(small, Frame(dir / "split", 1005), Frame(dir / "split", 1005));
+    }
+    const ToolRun repaired = Render(dir / "split", "1001-1005", {"--skip-existing"});
+    ASSERT_EQ(repaired.exitCode, 0) << repaired.err;
+    for (int f : {1002, 1004, 1005}) {
+        EXPECT_NE(repaired.err.find("frame " + std::to_string(f) + ": " + Frame(dir / "split", f) +
+                                    " is not a finished frame ("),
+                  std::string::npos) << repaired.err;
+        EXPECT_EQ(Bytes(Frame(dir / "split", f)), Bytes(Frame(dir / "one", f))) << f;
+    }
+    EXPECT_NE(repaired.err.find("it is 8x8, not 24x16"), std::string::npos) << repaired.err;
+    EXPECT_EQ(Stamp(Frame(dir / "split", 1003)), third);
 }
 
 // What a job template passes: its own output, frames and chunking, and the

@@ -87,6 +87,18 @@ TEST_F(ToolPasses, ABlenderFileRendersWithOneFlagAsItsPassesConvertedByHand) {
     }
 }
 
+// A range given that most likely is not what was meant is rendered, with a
+// warning: one reaching behind the camera, one the frame fills a sliver of.
+TEST_F(ToolPasses, ADepthRangeThatMostLikelyIsNotMeantIsWarnedOf) {
+    const ToolRun run = RunTool({"render", kBlender, "--from", "blender", "--depth-range", "-5,1000000", "-o",
+                                 dir / "o.exr"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("tessaroon: warning: --depth-range -5,1000000 reaches below 0, behind the camera"),
+              std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(5.23400068 to 20) fill less than 0.01 % of --depth-range -5,1000000"),
+              std::string::npos) << run.err;
+}
+
 TEST_F(ToolPasses, ThePresetIsItsExplicitOptions) {
     const ToolRun preset = RunTool({"render", kBlender, "--from", "blender", "-o", dir / "preset.exr"});
     ASSERT_EQ(preset.exitCode, 0) << preset.err;

@@ -73,10 +73,12 @@ TEST(FramesToRender, LeavesOutTheFinishedFramesOfTheWholeRange) {
     plan.output = FramePattern(dir / "o.%04d.exr");
     plan.frames = {0, kLast};
     plan.sequence = true;
-    EXPECT_EQ(FramesToRender(plan).count(), int64_t(kLast) + 1) << "without --skip-existing";
+    std::vector<RedoneFrame> redone;
+    const FinishedCheck anyFile = [](const std::string&) { return std::string(); };
+    EXPECT_EQ(FramesToRender(plan, anyFile, &redone).count(), int64_t(kLast) + 1) << "without --skip-existing";
 
     plan.skipExisting = true;
-    const FrameList frames = FramesToRender(plan);
+    const FrameList frames = FramesToRender(plan, anyFile, &redone);
     EXPECT_EQ(frames.leftOut(), 4);
     EXPECT_EQ(frames.count(), int64_t(kLast) + 1 - 4);
     const std::vector<int> first{frames.at(0), frames.at(1), frames.at(2), frames.at(3),
@@ -86,11 +88,23 @@ TEST(FramesToRender, LeavesOutTheFinishedFramesOfTheWholeRange) {
     EXPECT_EQ(frames.at(frames.count() - 1), kLast - 1);
 
     plan.frames = {8, 8};
-    EXPECT_EQ(FramesToRender(plan).count(), 1);
+    EXPECT_EQ(FramesToRender(plan, anyFile, &redone).count(), 1);
+    EXPECT_TRUE(redone.empty());
+
+    // A file the check refuses is rendered again, and said so.
+    plan.frames = {0, 9};
+    const FinishedCheck notSeven = [](const std::string& path) {
+        return path.find("0007") != std::string::npos ? std::string("it is empty") : std::string();
+    };
+    EXPECT_EQ(FramesToRender(plan, notSeven, &redone).leftOut(), 2);  // frames 0 and 9
+    ASSERT_EQ(redone.size(), 1u);
+    EXPECT_EQ(redone[0].frame, 7);
+    EXPECT_EQ(redone[0].why, "it is empty");
+
     plan.output = FramePattern(dir / "o.0007.exr");
     plan.frames = {0, 0};
     plan.sequence = false;
-    EXPECT_EQ(FramesToRender(plan).count(), 0) << "a still output that exists";
+    EXPECT_EQ(FramesToRender(plan, anyFile, &redone).count(), 0) << "a still output that exists";
 }
 
 }  // namespace
