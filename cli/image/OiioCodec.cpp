@@ -7,6 +7,7 @@
 #include "cli/common/ToolError.h"
 #include "cli/image/ImageCodec.h"
 #include "cli/image/ImageLimits.h"
+#include "cli/platform/SignalCancel.h"
 
 namespace tessaroon::cli {
 
@@ -31,6 +32,17 @@ SampleKind KindOf(const OIIO::ImageSpec& layout) {
 std::string Reason(std::string error) {
     while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
     return error.empty() ? "unknown error" : error;
+}
+
+// Asked between chunks of a read: true stops it, so a signal ends a long
+// read of a large file at once.
+bool StopReading(void*, float) { return CancelRequested(); }
+
+// A read that was stopped is a cancel, whatever the reader made of it (it
+// may report the part it read as done), never a bad file or a whole image.
+void CheckRead(bool read, const std::string& path, const OIIO::ImageInput& in) {
+    if (CancelRequested()) throw Cancelled();
+    if (!read) throw ToolError(kExitInput, "cannot read " + path + ": " + Reason(in.geterror()));
 }
 
 // An open file and the layout of its first image (part).
@@ -119,9 +131,10 @@ public:
         image.allocate();
         const bool read = WithSamples(image, [&](auto& samples) {
             return file.in->read_image(part, 0, first, first + count, TypeOf(image.header.kind),
-                                       samples.data());
+                                       samples.data(), OIIO::AutoStride, OIIO::AutoStride,
+                                       OIIO::AutoStride, &StopReading);
         });
-        if (!read) throw ToolError(kExitInput, "cannot read " + path + ": " + Reason(file.in->geterror()));
+        CheckRead(read, path, *file.in);
         return image;
     }
 
@@ -132,9 +145,10 @@ public:
         image.allocate();
         const bool read = WithSamples(image, [&](auto& samples) {
             return file.in->read_image(0, 0, 0, image.header.channels(), TypeOf(image.header.kind),
-                                       samples.data());
+                                       samples.data(), OIIO::AutoStride, OIIO::AutoStride,
+                                       OIIO::AutoStride, &StopReading);
         });
-        if (!read) throw ToolError(kExitInput, "cannot read " + path + ": " + Reason(file.in->geterror()));
+        CheckRead(read, path, *file.in);
         return image;
     }
 

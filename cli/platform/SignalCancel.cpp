@@ -22,7 +22,14 @@ SignalCancel::SignalCancel() {
     InstallHandlers();
 }
 
-SignalCancel::~SignalCancel() { RestoreHandlers(); }
+// The request belongs to the run that installed the handlers; reads after it
+// are not cancelled.
+SignalCancel::~SignalCancel() {
+    RestoreHandlers();
+    gCancel = false;
+}
+
+bool CancelRequested() { return gCancel.load(std::memory_order_relaxed); }
 
 const std::atomic<bool>& SignalCancel::flag() const { return gCancel; }
 int SignalCancel::signalNumber() const { return gSignal.load(); }

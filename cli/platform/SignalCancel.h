@@ -30,4 +30,8 @@ private:
 // touches only lock-free atomics, so a signal handler may call it.
 void RequestCancel(int signalNumber);
 
+// Whether a cancel is requested: long reads ask it as they go, so a signal
+// never waits for a large file to finish decoding.
+bool CancelRequested();
+
 }  // namespace tessaroon::cli

@@ -271,10 +271,12 @@ TEST(CodecLimits, FilesTooLargeForAWorldAreRefusedFromTheirHeader) {
         const char* codecName;
         std::unique_ptr<cli::ImageCodec> codec;
         std::string path;
+        const char* reason;
     } cases[] = {
-        {"compact", cli::MakeCompactCodec(), png},
-        {"compact", cli::MakeCompactCodec(), exr},
-        {"OpenImageIO", cli::MakeImageCodec(), png},
+        {"compact", cli::MakeCompactCodec(), png, " is too large (20000x20000)"},
+        // Its header claims more pixels than its bytes can hold: refused before that.
+        {"compact", cli::MakeCompactCodec(), exr, "its header claims 20000x20000 pixels"},
+        {"OpenImageIO", cli::MakeImageCodec(), png, " is too large (20000x20000)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.codecName) + " " + c.path);
@@ -288,8 +290,7 @@ TEST(CodecLimits, FilesTooLargeForAWorldAreRefusedFromTheirHeader) {
                 ADD_FAILURE() << "read " << (header ? "its header" : "it");
             } catch (const cli::ToolError& e) {
                 EXPECT_EQ(e.exitCode(), cli::kExitInput);
-                EXPECT_NE(std::string(e.what()).find(" is too large (20000x20000)"), std::string::npos)
-                    << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
             }
         }
     }

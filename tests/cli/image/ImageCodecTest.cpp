@@ -2,12 +2,14 @@
 // premultiplied, failures that name the file.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
 #include "TempDir.h"
 #include "cli/common/ToolError.h"
 #include "cli/image/ImageCodec.h"
+#include "cli/platform/SignalCancel.h"
 
 namespace tessaroon::cli {
 namespace {
@@ -151,6 +153,24 @@ TEST(ImageCodec, EveryExrCompressionIsLosslessAndRecorded) {
     const std::string fallback = dir / "default.exr";
     MakeImageCodec()->Write(image, fallback, fallback);
     EXPECT_EQ(ExrCompression(fallback), 3) << "zip stays the default";
+}
+
+// A signal while a large file decodes: the read stops and says it was
+// cancelled, instead of holding the run until the last scan line (and never
+// hands over part of an image as whole).
+TEST(ImageCodec, ACancelStopsAReadAndIsNoImage) {
+    TempDir dir;
+    const PixelImage image = Sample(SampleKind::Float, 64, 600);
+    const std::string path = dir / "tall.exr";
+    MakeImageCodec()->Write(image, path, path);
+    {
+        SignalCancel run;
+        RequestCancel(SIGTERM);
+        EXPECT_THROW(MakeImageCodec()->Read(path), Cancelled);
+        EXPECT_THROW(MakeImageCodec()->ReadPartChannels(path, 0, 1, 2), Cancelled);
+    }
+    // The request ends with its run.
+    EXPECT_EQ(MakeImageCodec()->Read(path).f32, image.f32);
 }
 
 TEST(ImageCodec, WritesAndReadsBackEverySampleExactly) {
