@@ -38,11 +38,7 @@ public:
             reinterpret_cast<const void*>(&ExtractMVKernel),
             reinterpret_cast<const void*>(&ReadDepthKernel),
             reinterpret_cast<const void*>(&OrderedSmearKernel),
-            reinterpret_cast<const void*>(&ShutterLandKernel),
-            reinterpret_cast<const void*>(&ShutterPullKernel),
-            reinterpret_cast<const void*>(&ShutterPushKernel),
-            reinterpret_cast<const void*>(&ShutterAccumulateKernel),
-            reinterpret_cast<const void*>(&ShutterFinishKernel)};
+            reinterpret_cast<const void*>(&ShutterGatherKernel)};
         void* params[] = {const_cast<void*>(args)};
         cudaLaunchKernel(kFunctions[int32_t(kernel)], dim3(s.gridX, s.gridY, 1),
                          dim3(s.blockX, s.blockY, 1), params, 0, Stream(stream));

@@ -17,18 +17,13 @@ enum class KernelId : int32_t {
     ExtractMV,
     ReadDepth,
     OrderedSmear,
-    ShutterLand,
-    ShutterPull,
-    ShutterPush,
-    ShutterAccumulate,
-    ShutterFinish,
+    ShutterGather,
 };
-inline constexpr int32_t kKernelCount = 8;
+inline constexpr int32_t kKernelCount = 4;
 
 // The names the device code carries, by KernelId.
 inline constexpr const char* kKernelNames[kKernelCount] = {
-    "ExtractMVKernel",   "ReadDepthKernel",   "OrderedSmearKernel",       "ShutterLandKernel",
-    "ShutterPullKernel", "ShutterPushKernel", "ShutterAccumulateKernel", "ShutterFinishKernel"};
+    "ExtractMVKernel", "ReadDepthKernel", "OrderedSmearKernel", "ShutterGatherKernel"};
 
 template <class Args>
 struct KernelFor;
@@ -45,24 +40,8 @@ struct KernelFor<OrderedSmearArgs> {
     static constexpr KernelId id = KernelId::OrderedSmear;
 };
 template <>
-struct KernelFor<ShutterLandArgs> {
-    static constexpr KernelId id = KernelId::ShutterLand;
-};
-template <>
-struct KernelFor<ShutterPullArgs> {
-    static constexpr KernelId id = KernelId::ShutterPull;
-};
-template <>
-struct KernelFor<ShutterPushArgs> {
-    static constexpr KernelId id = KernelId::ShutterPush;
-};
-template <>
-struct KernelFor<ShutterAccumulateArgs> {
-    static constexpr KernelId id = KernelId::ShutterAccumulate;
-};
-template <>
-struct KernelFor<ShutterFinishArgs> {
-    static constexpr KernelId id = KernelId::ShutterFinish;
+struct KernelFor<ShutterGatherArgs> {
+    static constexpr KernelId id = KernelId::ShutterGather;
 };
 
 // One thread (x, y) of kernel `id` on the host; `args` is its argument block.
@@ -77,20 +56,8 @@ inline void RunKernelThread(KernelId id, const void* args, int32_t x, int32_t y)
         case KernelId::OrderedSmear:
             OrderedSmearThread(*static_cast<const OrderedSmearArgs*>(args), x, y);
             return;
-        case KernelId::ShutterLand:
-            ShutterLandThread(*static_cast<const ShutterLandArgs*>(args), x, y);
-            return;
-        case KernelId::ShutterPull:
-            ShutterPullThread(*static_cast<const ShutterPullArgs*>(args), x, y);
-            return;
-        case KernelId::ShutterPush:
-            ShutterPushThread(*static_cast<const ShutterPushArgs*>(args), x, y);
-            return;
-        case KernelId::ShutterAccumulate:
-            ShutterAccumulateThread(*static_cast<const ShutterAccumulateArgs*>(args), x, y);
-            return;
-        case KernelId::ShutterFinish:
-            ShutterFinishThread(*static_cast<const ShutterFinishArgs*>(args), x, y);
+        case KernelId::ShutterGather:
+            ShutterGatherThread(*static_cast<const ShutterGatherArgs*>(args), x, y);
             return;
     }
 }

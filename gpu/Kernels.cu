@@ -21,24 +21,8 @@ __global__ void OrderedSmearKernel(tessaroon::OrderedSmearArgs args) {
     tessaroon::OrderedSmearThread(args, ThreadColumn(), ThreadRow());
 }
 
-__global__ void ShutterLandKernel(tessaroon::ShutterLandArgs args) {
-    tessaroon::ShutterLandThread(args, ThreadColumn(), ThreadRow());
-}
-
-__global__ void ShutterPullKernel(tessaroon::ShutterPullArgs args) {
-    tessaroon::ShutterPullThread(args, ThreadColumn(), ThreadRow());
-}
-
-__global__ void ShutterPushKernel(tessaroon::ShutterPushArgs args) {
-    tessaroon::ShutterPushThread(args, ThreadColumn(), ThreadRow());
-}
-
-__global__ void ShutterAccumulateKernel(tessaroon::ShutterAccumulateArgs args) {
-    tessaroon::ShutterAccumulateThread(args, ThreadColumn(), ThreadRow());
-}
-
-__global__ void ShutterFinishKernel(tessaroon::ShutterFinishArgs args) {
-    tessaroon::ShutterFinishThread(args, ThreadColumn(), ThreadRow());
+__global__ void ShutterGatherKernel(tessaroon::ShutterGatherArgs args) {
+    tessaroon::ShutterGatherThread(args, ThreadColumn(), ThreadRow());
 }
 
 }  // extern "C"

@@ -1,23 +1,153 @@
 #include "shutter/ShutterCpu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include "shutter/ShutterFill.h"
-#include "shutter/ShutterInstant.h"
+#include "shutter/ShutterPixel.h"
 #include "shutter/ShutterSources.h"
+#include "shutter/ShutterTiles.h"
+#include "smear/SmearSources.h"
 
 namespace tessaroon {
 
 namespace {
+
+constexpr int32_t kTile = kShutterTileSize;
+constexpr int32_t kTilePixels = kTile * kTile;
+
+ShutterColour ColourOf(const PixelRGBA& p) { return {p.red, p.green, p.blue, p.alpha}; }
 
 bool ValidInput(const SmearInput& input, const SmearOutput& output) {
     return input.sourcePlane != nullptr && input.width > 0 && input.height > 0 &&
            output.resultPlane != nullptr && output.width == input.width &&
            output.height == input.height;
 }
+
+// One tile's pixels while their sources arrive: kept per thread from tile to tile.
+struct TileState {
+    std::vector<ShutterSlice> slices = std::vector<ShutterSlice>(size_t(kTilePixels) * kShutterSlices);
+    std::vector<double> acc = std::vector<double>(size_t(kTilePixels) * 4);
+    std::vector<uint8_t> resting = std::vector<uint8_t>(kTilePixels);  // own source not yet added
+};
+
+// The render's tile states, one per thread that asks, freed with the render.
+class TileStates {
+public:
+    TileState& Mine() {
+        const std::thread::id me = std::this_thread::get_id();
+        std::lock_guard lock(mutex_);
+        for (auto& [id, state] : states_) {
+            if (id == me) return *state;
+        }
+        states_.emplace_back(me, std::make_unique<TileState>());
+        return *states_.back().second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::thread::id, std::unique_ptr<TileState>>> states_;
+};
+
+class TileRenderer {
+public:
+    TileRenderer(const ShutterSources& s, const PixelRGBA* colour, float tolerance, PixelRGBA* out)
+        : s_(s), colour_(colour), tolerance_(tolerance), out_(out) {}
+
+    void Render(int32_t tx, int32_t ty, const uint32_t* first, const uint32_t* last,
+                TileState& state) const {
+        const int32_t x0 = tx * kTile, y0 = ty * kTile;
+        const int32_t x1 = std::min(s_.width, x0 + kTile), y1 = std::min(s_.height, y0 + kTile);
+        for (int32_t y = y0; y < y1; ++y) {
+            for (int32_t x = x0; x < x1; ++x) {
+                const int32_t li = (y - y0) * kTile + (x - x0);
+                std::fill_n(state.slices.begin() + ptrdiff_t(li) * kShutterSlices, kShutterSlices,
+                            ShutterEmptySlice());
+                std::fill_n(state.acc.begin() + ptrdiff_t(li) * 4, 4, 0.0);
+                state.resting[size_t(li)] = s_.Moves(Index(x, y)) ? 0 : 1;
+            }
+        }
+        for (const uint32_t* e = first; e != last; ++e) Land(s_.movers[*e], x0, y0, x1, y1, state);
+        for (int32_t y = y0; y < y1; ++y) {
+            for (int32_t x = x0; x < x1; ++x) {
+                const int32_t li = (y - y0) * kTile + (x - x0);
+                if (state.resting[size_t(li)] != 0) AddResting(x, y, li, state);
+                out_[Index(x, y)] = Finish(x, y, li, state);
+            }
+        }
+    }
+
+private:
+    size_t Index(int32_t x, int32_t y) const { return size_t(y) * size_t(s_.width) + size_t(x); }
+
+    void AddResting(int32_t x, int32_t y, int32_t li, TileState& state) const {
+        const size_t i = Index(x, y);
+        ShutterAddResting(&state.slices[size_t(li) * kShutterSlices], &state.acc[size_t(li) * 4],
+                          tolerance_, ColourOf(colour_[i]), s_.depth[i]);
+        state.resting[size_t(li)] = 0;
+    }
+
+    // Every pixel of the tile the mover covers, each slice it covers it in.
+    void Land(const ShutterMover& m, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+              TileState& state) const {
+        const ShutterPath path = ShutterPathOf(m);
+        const ShutterColour c = ColourOf(colour_[size_t(m.pixel)]);
+        const double half = std::fabs(double(path.ma)) * 0.5;
+        const int32_t majorLo = path.xMajor ? x0 : y0, majorHi = path.xMajor ? x1 : y1;
+        const int32_t minorLo = path.xMajor ? y0 : x0, minorHi = path.xMajor ? y1 : x1;
+        // Wider than the column test by a pixel, for its rounding: it decides.
+        const int32_t pFirst = int32_t(std::max(double(majorLo), std::floor(double(path.a0) - half) - 2.0));
+        const int32_t pLast = int32_t(std::min(double(majorHi - 1), std::ceil(double(path.a0) + half) + 2.0));
+        for (int32_t p = pFirst; p <= pLast; ++p) {
+            ShutterColumn col;
+            if (!ShutterColumnOf(path, p, &col)) continue;
+            const int32_t q0 = int32_t(std::floor(col.b));
+            for (int32_t q = std::max(q0, minorLo); q <= std::min(q0 + 1, minorHi - 1); ++q) {
+                const float across = ShutterTent(col.b - float(q));
+                if (!(across > 0.0f)) continue;
+                const int32_t x = path.xMajor ? p : q, y = path.xMajor ? q : p;
+                const int32_t li = (y - y0) * kTile + (x - x0);
+                if (state.resting[size_t(li)] != 0 &&
+                    ShutterBefore(s_.depth[Index(x, y)], y, x, m.depth, m.y, m.x)) {
+                    AddResting(x, y, li, state);
+                }
+                ShutterSlice* slices = &state.slices[size_t(li) * kShutterSlices];
+                double* acc = &state.acc[size_t(li) * 4];
+                for (int32_t k = ShutterSliceAt(col.t0); k <= ShutterSliceAt(col.t1); ++k) {
+                    const float w = ShutterSliceCoverage(path, p, col, k) * across;
+                    ShutterAdd(slices[k], acc, tolerance_, w, c, m.depth);
+                }
+            }
+        }
+    }
+
+    PixelRGBA Finish(int32_t x, int32_t y, int32_t li, TileState& state) const {
+        const size_t i = Index(x, y);
+        const auto colourAt = [&](int32_t u, int32_t v) { return ColourOf(colour_[Index(u, v)]); };
+        const auto depthAt = [&](int32_t u, int32_t v) { return s_.depth[Index(u, v)]; };
+        const auto holes = [&](ShutterHoles* h) {
+            const float mx = s_.motionX[i], my = s_.motionY[i];
+            h->early = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, 1.0f, tolerance_);
+            h->late = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, -1.0f, tolerance_);
+            h->own = ShutterSurfaceAround(colourAt, depthAt, s_.width, s_.height, x, y, tolerance_);
+            h->length = std::sqrt(mx * mx + my * my);
+        };
+        const ShutterColour r =
+            ShutterFinish(&state.slices[size_t(li) * kShutterSlices], &state.acc[size_t(li) * 4], holes);
+        return {r.c0, r.c1, r.c2, r.alpha};
+    }
+
+    const ShutterSources& s_;
+    const PixelRGBA* colour_;
+    float tolerance_;
+    PixelRGBA* out_;
+};
 
 int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
                const SmearOutput& out, const AbortCheck& abort) {
@@ -30,31 +160,33 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
                               depthOrdering ? in.depthPlane : nullptr,
                               s.blurMultiplier * s.maxDisplacement);
     const size_t n = size_t(in.width) * size_t(in.height);
-    if (sources.instants == 0) {
-        // Nothing moves: every instant is the frame itself.
-        if (out.resultPlane != in.sourcePlane) {
-            std::copy(in.sourcePlane, in.sourcePlane + n, out.resultPlane);
-        }
+    if (sources.movers.empty()) {
+        // Nothing moves: the frame is its own average.
+        if (out.resultPlane != in.sourcePlane) std::copy(in.sourcePlane, in.sourcePlane + n, out.resultPlane);
         return kSmearDone;
     }
-
-    ShutterFill fill(pool, in.width, in.height, in.sourcePlane, sources.depth.data());
-    ShutterInstantTiles tiles(sources);
-    std::vector<double> sum(n * 4, 0.0);
-    for (int32_t k = 0; k < sources.instants; ++k) {
+    // Tiles read sources anywhere in the frame: the result is made apart and
+    // copied out whole, so it may be the source plane.
+    std::vector<PixelRGBA> result(in.sourcePlane, in.sourcePlane + n);
+    const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget);
+    const TileRenderer renderer(sources, in.sourcePlane, s.depthTolerance, result.data());
+    TileStates states;
+    for (const ShutterTileRows& rows : tiling.bands) {
         if (poll && poll()) return kSmearCancelled;
-        const float t = ShutterInstant(k, sources.instants);
-        bool holes = false;
-        if (!tiles.Land(pool, t, s.depthTolerance, in.sourcePlane, fill.finest(), &holes, poll)) {
-            return kSmearCancelled;
-        }
-        if (holes) fill.Fill(pool, tiles.changed());
-        tiles.Accumulate(pool, fill.finest(), sum.data());
-        fill.Restore(pool, tiles.changed());
+        const ShutterBand band = BuildShutterBand(pool, sources, tiling, rows);
+        const int64_t tiles = int64_t(rows.last - rows.first) * tiling.tilesX;
+        const bool done = pool.ParallelFor(
+            tiles,
+            [&](int64_t t) {
+                const uint64_t first = band.tileStart[size_t(t)], last = band.tileStart[size_t(t) + 1];
+                if (first == last) return;
+                renderer.Render(int32_t(t % tiling.tilesX), rows.first + int32_t(t / tiling.tilesX),
+                                band.entries.data() + first, band.entries.data() + last, states.Mine());
+            },
+            poll);
+        if (!done) return kSmearCancelled;
     }
-    // Tiles still at an instant hold their source colour; summed in double
-    // the source comes out exact.
-    tiles.Finish(pool, in.sourcePlane, sum.data(), out.resultPlane);
+    std::copy(result.begin(), result.end(), out.resultPlane);
     return kSmearDone;
 }
 

@@ -1,9 +1,8 @@
-// The Shutter model on the CPU: decoded planes in, the frame averaged over
-// the shutter's instants out, on the render's worker pool. The result is the
-// same whatever the pool's size: every pixel sums its landings in one fixed
-// order (its own source first when it rests, then the moving sources in scan
-// order of the grown grid), and the instants are summed in order, in double
-// precision, so a pixel that nothing moves near comes out as its source.
+// The Shutter model on the CPU: decoded planes in, the frame composited over
+// the shutter out, on the render's worker pool, tile by tile. The result is
+// the same whatever the pool's size: every pixel meets its sources in one
+// fixed order (nearest first), and a pixel that nothing moves near comes out
+// as its source.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +14,9 @@
 namespace tessaroon {
 
 // The same inputs, outputs and codes as the smear. The abort check is asked
-// on the calling thread before every instant and between the tiles it takes;
-// resultPlane is written only on kSmearDone and may be the source plane.
+// on the calling thread before the work, between bands and between the tiles
+// it takes; resultPlane is written only on kSmearDone and may be the source
+// plane.
 int32_t ShutterCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
                    const SmearOutput& output, const AbortCheck& abort);
 

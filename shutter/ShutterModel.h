@@ -1,12 +1,16 @@
-// The "Shutter" blur model's constants and instants, written once for the
-// CPU and the device. At N evenly spaced instants of the shutter every source
-// pixel moves along its vector to where it is at that instant, lands in a
-// depth-tested frame, what nothing covers is filled from the farther surface
-// around it, and the N frames are averaged.
+// The "Shutter" blur model's constants and its sources, written once for the
+// CPU and the device. Every source pixel is a unit square that moves along its
+// vector through the shutter, centred on the frame. A receiving pixel takes,
+// in each of a fixed number of equal slices of the shutter, the time-averaged
+// coverage of every square that passes over it, composites the surfaces it
+// meets front to back, fills what none covers from the farther surface its
+// own source uncovered, and averages its slices. Every rule is local: a
+// pixel's result depends only on the sources whose path can reach it.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/DeviceCompat.h"
 
@@ -15,38 +19,45 @@ namespace tessaroon {
 // The model works in square tiles of this many pixels.
 inline constexpr int32_t kShutterTileSize = 16;
 
-// One instant per this many pixels of the longest vector, within the bounds.
-inline constexpr float kShutterStepPixels = 2.5f;
-inline constexpr int32_t kShutterMinInstants = 4;
-inline constexpr int32_t kShutterMaxInstants = 128;
-// A splat of at least this weight decides which surface is in front.
-inline constexpr float kShutterFrontWeight = 0.05f;
-// The fill averages only what lies within this depth of the farthest surface.
-inline constexpr float kShutterFillDepthWindow = 0.05f;
-// Below this confidence a pixel takes no part in the fill.
-inline constexpr float kShutterFillMinConfidence = 1e-4f;
+// Slices of the shutter a pixel composites in: a power of two, so a sum of
+// equal slices divides back exactly. Within a slice every surface's coverage
+// is integrated exactly; only the order of surfaces that pass over a pixel at
+// different moments of one slice is lost.
+inline constexpr int32_t kShutterSlices = 16;
 
-// A moving source on the frame grown by the guard band; the pixel it reads
-// is the nearest in the frame.
-struct ShutterSource {
+// Below this many pixels of motion on both axes a source rests: it covers its
+// own pixel for the whole shutter.
+inline constexpr float kShutterMinMotion = 1.0f / 1024.0f;
+
+TESSAROON_HOST_DEVICE inline bool ShutterMoves(float mx, float my) {
+    return fabsf(mx) >= kShutterMinMotion || fabsf(my) >= kShutterMinMotion;
+}
+
+// A moving source: where it sits at the middle of the shutter (on the frame
+// grown by the guard band, whose sources are the edge pixels repeated), its
+// motion over the whole shutter in pixels, its depth (0 farthest ... 1
+// nearest) and the frame pixel whose colour it carries. The host array is
+// copied to the device byte for byte.
+struct ShutterMover {
     int32_t x, y;
+    float mx, my;
+    float depth;
+    int32_t pixel;
 };
+static_assert(sizeof(ShutterMover) == 24 && std::is_trivially_copyable_v<ShutterMover>);
 
-// N for the longest vector's length L > 0.
-inline int32_t ShutterInstants(float longest) {
-    const float steps = std::ceil(longest / kShutterStepPixels);
-    if (!(steps > float(kShutterMinInstants))) return kShutterMinInstants;
-    if (steps > float(kShutterMaxInstants)) return kShutterMaxInstants;
-    return int32_t(steps);
+// The order surfaces are composited in: nearest first, and among equal
+// depths the grown grid's scan order. It is a total order over sources, so
+// every pixel meets its sources in the same order on every path.
+TESSAROON_HOST_DEVICE inline bool ShutterBefore(float depthA, int32_t yA, int32_t xA, float depthB,
+                                                int32_t yB, int32_t xB) {
+    if (depthA != depthB) return depthA > depthB;
+    if (yA != yB) return yA < yB;
+    return xA < xB;
 }
 
-// t_k = -0.5 + (k + 0.5) / N: the instants sit at the middles of N equal
-// parts of the shutter, no jitter.
-TESSAROON_HOST_DEVICE inline float ShutterInstant(int32_t k, int32_t instants) {
-    return -0.5f + (float(k) + 0.5f) / float(instants);
+TESSAROON_HOST_DEVICE inline bool ShutterMoverBefore(const ShutterMover& a, const ShutterMover& b) {
+    return ShutterBefore(a.depth, a.y, a.x, b.depth, b.y, b.x);
 }
-
-// Sources beyond the frame, the edge pixels repeated, reach this far in.
-inline int32_t ShutterGuardBand(float longest) { return int32_t(std::ceil(longest * 0.5f)) + 1; }
 
 }  // namespace tessaroon

@@ -1,8 +1,9 @@
 // The per-pixel arithmetic of the Shutter model, written once for the CPU and
-// the device: the two depth layers a receiving pixel gathers at one instant,
-// their resolution into a colour with a confidence, and the far-preferring
-// fill's pull and push steps. Plain IEEE single-precision operations only, so
-// both forms give the same bits for the same order of landings.
+// the device: how much of a receiving pixel a moving square covers in each
+// slice of the shutter, the front-to-back compositing of a slice, and what a
+// pixel shows where its own source has left it and nothing else arrived.
+// Plain IEEE single-precision operations, and double only where the slices
+// are summed, so both forms give the same bits for the same order.
 #pragma once
 
 #include <cmath>
@@ -18,205 +19,290 @@ struct ShutterColour {
     float c0, c1, c2, alpha;
 };
 
-// What one receiving pixel has gathered at one instant: the nearest depth
-// among its splats of real weight, then the front layer (splats within the
-// tolerance of it) and the back layer (the rest).
-struct ShutterLayers {
-    float front;  // D: -infinity until a splat of weight >= kShutterFrontWeight lands
-    ShutterColour f;
-    float fw;
-    float fDepth;  // the front layer's largest depth
-    ShutterColour b;
-    float bw;
-    float bDepth;
+// The tent max(0, 1 - |u|): how much a unit square at offset u overlaps a
+// pixel along one axis.
+TESSAROON_HOST_DEVICE inline float ShutterTent(float u) {
+    const float a = 1.0f - fabsf(u);
+    return a > 0.0f ? a : 0.0f;
+}
+
+// The tent's area from -1 to u.
+TESSAROON_HOST_DEVICE inline float ShutterTentArea(float u) {
+    if (u <= -1.0f) return 0.0f;
+    if (u >= 1.0f) return 1.0f;
+    if (u <= 0.0f) {
+        const float a = u + 1.0f;
+        return 0.5f * a * a;
+    }
+    const float b = 1.0f - u;
+    return 1.0f - 0.5f * b * b;
+}
+
+// A mover's path on its major axis (the one it moves more along) and its
+// minor axis: a(t) = a0 + t ma, b(t) = b0 + t mb for t in [-1/2, 1/2].
+struct ShutterPath {
+    float a0, ma, b0, mb;
+    bool xMajor;
 };
 
-// The fill's view of a pixel: a colour (not scaled by the confidence), how
-// much of it is known, and its depth.
-struct ShutterSample {
-    ShutterColour colour;
-    float confidence;
-    float depth;
+TESSAROON_HOST_DEVICE inline ShutterPath ShutterPathOf(const ShutterMover& m) {
+    if (fabsf(m.mx) >= fabsf(m.my)) return {float(m.x), m.mx, float(m.y), m.my, true};
+    return {float(m.y), m.my, float(m.x), m.mx, false};
+}
+
+// Where a mover meets line p of its major axis: the moments [t0, t1] of the
+// shutter at which its square overlaps that line, and where it is on the
+// minor axis when its centre crosses it (held at the window's ends). Across
+// the minor axis the square is spread over the two nearest pixels, as an
+// anti-aliased line is drawn: for a uniformly moving surface the coverages
+// still add up to exactly one at every moment.
+struct ShutterColumn {
+    float t0, t1, b;
 };
 
-TESSAROON_HOST_DEVICE inline float ShutterNegativeInfinity() { return -HUGE_VALF; }
-
-TESSAROON_HOST_DEVICE inline ShutterLayers ShutterEmptyLayers() {
-    const float none = ShutterNegativeInfinity();
-    return {none, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, none, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, none};
+TESSAROON_HOST_DEVICE inline bool ShutterColumnOf(const ShutterPath& s, int32_t p, ShutterColumn* c) {
+    const float d = float(p) - s.a0;
+    float t0 = (d - 1.0f) / s.ma, t1 = (d + 1.0f) / s.ma;
+    if (t0 > t1) {
+        const float swap = t0;
+        t0 = t1;
+        t1 = swap;
+    }
+    if (t0 < -0.5f) t0 = -0.5f;
+    if (t1 > 0.5f) t1 = 0.5f;
+    if (!(t0 < t1)) return false;
+    float tc = d / s.ma;
+    if (tc < t0) tc = t0;
+    if (tc > t1) tc = t1;
+    *c = {t0, t1, s.b0 + tc * s.mb};
+    return true;
 }
 
-// First pass over a pixel's splats.
-TESSAROON_HOST_DEVICE inline void ShutterSeeDepth(ShutterLayers& l, float weight, float depth) {
-    if (weight >= kShutterFrontWeight && depth > l.front) l.front = depth;
+// The slices [first, last] the window of a column meets.
+TESSAROON_HOST_DEVICE inline int32_t ShutterSliceAt(float t) {
+    const int32_t k = int32_t(floorf((t + 0.5f) * float(kShutterSlices)));
+    return k < 0 ? 0 : (k >= kShutterSlices ? kShutterSlices - 1 : k);
 }
 
-// Second pass, in the same order.
-TESSAROON_HOST_DEVICE inline void ShutterGather(ShutterLayers& l, float tolerance, float weight,
-                                                const ShutterColour& c, float depth) {
-    const bool front = depth >= l.front - tolerance;
-    ShutterColour& sum = front ? l.f : l.b;
-    sum.c0 = sum.c0 + weight * c.c0;
-    sum.c1 = sum.c1 + weight * c.c1;
-    sum.c2 = sum.c2 + weight * c.c2;
-    sum.alpha = sum.alpha + weight * c.alpha;
-    if (front) {
-        l.fw = l.fw + weight;
-        if (depth > l.fDepth) l.fDepth = depth;
-    } else {
-        l.bw = l.bw + weight;
-        if (depth > l.bDepth) l.bDepth = depth;
-    }
+// The mover's coverage of line p within slice k, as a share of the slice:
+// the tent integrated exactly over the part of the window inside the slice.
+TESSAROON_HOST_DEVICE inline float ShutterSliceCoverage(const ShutterPath& s, int32_t p,
+                                                        const ShutterColumn& c, int32_t k) {
+    const float lo = -0.5f + float(k) / float(kShutterSlices);
+    const float hi = -0.5f + float(k + 1) / float(kShutterSlices);
+    const float s0 = c.t0 > lo ? c.t0 : lo;
+    const float s1 = c.t1 < hi ? c.t1 : hi;
+    if (!(s0 < s1)) return 0.0f;
+    const float d = float(p) - s.a0;
+    const float area = ShutterTentArea(s1 * s.ma - d) - ShutterTentArea(s0 * s.ma - d);
+    return area * float(kShutterSlices) / s.ma;
 }
 
-// The front layer where it covers the pixel; where it does not, as much of
-// the back layer as fills the gap; nothing where nothing landed.
-TESSAROON_HOST_DEVICE inline ShutterSample ShutterResolve(const ShutterLayers& l) {
-    ShutterSample s{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
-    if (l.fw >= 1.0f) {
-        s.colour = {l.f.c0 / l.fw, l.f.c1 / l.fw, l.f.c2 / l.fw, l.f.alpha / l.fw};
-        s.confidence = 1.0f;
-    } else {
-        const float gap = 1.0f - l.fw;
-        const float take = gap < l.bw ? gap : l.bw;
-        const float known = l.fw + take;
-        if (known > 0.0f) {
-            const float share = l.bw > 0.0f ? take / l.bw : 0.0f;
-            s.colour = {(l.f.c0 + share * l.b.c0) / known, (l.f.c1 + share * l.b.c1) / known,
-                        (l.f.c2 + share * l.b.c2) / known, (l.f.alpha + share * l.b.alpha) / known};
-        }
-        s.confidence = known;
-    }
-    if (l.fw > 0.0f) {
-        s.depth = l.fDepth;
-    } else if (l.bw > 0.0f) {
-        s.depth = l.bDepth;
-    }
-    return s;
-}
-
-// One coarse pixel from up to four children (null: beyond the level's edge):
-// only the children present and within the depth window of the farthest of
-// them count, weighted by confidence.
-TESSAROON_HOST_DEVICE inline ShutterSample ShutterPull(const ShutterSample* const children[4]) {
-    float farthest = HUGE_VALF;
-    for (int i = 0; i < 4; ++i) {
-        const ShutterSample* c = children[i];
-        if (c != nullptr && c->confidence > kShutterFillMinConfidence && c->depth < farthest) {
-            farthest = c->depth;
-        }
-    }
-    ShutterSample out{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
-    float sum = 0.0f;
-    ShutterColour colour{0.0f, 0.0f, 0.0f, 0.0f};
-    float depth = 0.0f;
-    for (int i = 0; i < 4; ++i) {
-        const ShutterSample* c = children[i];
-        if (c == nullptr || !(c->confidence > kShutterFillMinConfidence) ||
-            !(c->depth <= farthest + kShutterFillDepthWindow)) {
-            continue;
-        }
-        const float w = c->confidence;
-        sum = sum + w;
-        colour.c0 = colour.c0 + w * c->colour.c0;
-        colour.c1 = colour.c1 + w * c->colour.c1;
-        colour.c2 = colour.c2 + w * c->colour.c2;
-        colour.alpha = colour.alpha + w * c->colour.alpha;
-        depth = depth + w * c->depth;
-    }
-    if (sum > 0.0f) {
-        out.colour = {colour.c0 / sum, colour.c1 / sum, colour.c2 / sum, colour.alpha / sum};
-        out.depth = depth / sum;
-        out.confidence = sum < 1.0f ? sum : 1.0f;
-    }
-    return out;
-}
-
-// Where the coarser level is sampled for pixel v of a level: (v + 0.5) / 2 -
-// 0.5, split into the first sample and the weight of the second.
-struct ShutterTaps {
-    int32_t first;
+// One slice of one receiving pixel while its surfaces arrive nearest first:
+// the open layer (sources within the depth tolerance of its nearest one,
+// summed as one surface) and the coverage that the closed layers in front
+// of it have left free.
+struct ShutterSlice {
+    float front;  // the open layer's nearest depth; meaningless while weight is 0
     float weight;
+    ShutterColour sum;  // coverage-weighted
+    float free;
 };
 
-TESSAROON_HOST_DEVICE inline ShutterTaps ShutterCoarseTaps(int32_t v) {
-    const float g = (float(v) + 0.5f) * 0.5f - 0.5f;
-    const float f = floorf(g);
-    return {int32_t(f), g - f};
+TESSAROON_HOST_DEVICE inline ShutterSlice ShutterEmptySlice() {
+    return {0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f}, 1.0f};
 }
 
-// A pixel that is not fully known takes the rest from the coarser level.
-TESSAROON_HOST_DEVICE inline void ShutterPush(ShutterSample& pixel, const ShutterColour& coarse) {
-    const float own = pixel.confidence;
-    const float rest = 1.0f - own;
-    pixel.colour = {own * pixel.colour.c0 + rest * coarse.c0, own * pixel.colour.c1 + rest * coarse.c1,
-                    own * pixel.colour.c2 + rest * coarse.c2,
-                    own * pixel.colour.alpha + rest * coarse.alpha};
+// The open layer takes its coverage, at most what is free, in its average
+// colour, into the pixel's sum over slices.
+TESSAROON_HOST_DEVICE inline void ShutterClose(ShutterSlice& s, double acc[4]) {
+    if (!(s.weight > 0.0f)) return;
+    const float covered = s.weight < 1.0f ? s.weight : 1.0f;
+    const float take = covered < s.free ? covered : s.free;
+    const float scale = take / s.weight;
+    acc[0] += double(scale * s.sum.c0);
+    acc[1] += double(scale * s.sum.c1);
+    acc[2] += double(scale * s.sum.c2);
+    acc[3] += double(scale * s.sum.alpha);
+    s.free = s.free - take;
+    s.weight = 0.0f;
+    s.sum = {0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-// The bilinear sample of the coarser level for pixel (x, y), edge-clamped;
-// at(u, v) gives a coarse pixel's colour for u, v within the level.
-template <class At>
-TESSAROON_HOST_DEVICE inline ShutterColour ShutterCoarseSample(const At& at, int32_t x, int32_t y,
-                                                               int32_t coarseWidth,
-                                                               int32_t coarseHeight) {
-    const ShutterTaps tx = ShutterCoarseTaps(x), ty = ShutterCoarseTaps(y);
-    auto clampTo = [](int32_t v, int32_t size) { return v < 0 ? 0 : (v >= size ? size - 1 : v); };
-    const int32_t x0 = clampTo(tx.first, coarseWidth), x1 = clampTo(tx.first + 1, coarseWidth);
-    const int32_t y0 = clampTo(ty.first, coarseHeight), y1 = clampTo(ty.first + 1, coarseHeight);
-    const float w[4] = {(1.0f - tx.weight) * (1.0f - ty.weight), tx.weight * (1.0f - ty.weight),
-                        (1.0f - tx.weight) * ty.weight, tx.weight * ty.weight};
-    const ShutterColour c[4] = {at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1)};
-    ShutterColour s{0.0f, 0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 4; ++i) {
-        s.c0 = s.c0 + w[i] * c[i].c0;
-        s.c1 = s.c1 + w[i] * c[i].c1;
-        s.c2 = s.c2 + w[i] * c[i].c2;
-        s.alpha = s.alpha + w[i] * c[i].alpha;
+// A source's coverage w of the pixel in this slice, arriving in the
+// composite order: nearer surfaces have all arrived before it.
+TESSAROON_HOST_DEVICE inline void ShutterAdd(ShutterSlice& s, double acc[4], float tolerance,
+                                             float w, const ShutterColour& c, float depth) {
+    if (!(w > 0.0f) || !(s.free > 0.0f)) return;
+    if (s.weight > 0.0f && !(depth >= s.front - tolerance)) {
+        ShutterClose(s, acc);
+        if (!(s.free > 0.0f)) return;
     }
-    return s;
+    if (!(s.weight > 0.0f)) s.front = depth;
+    s.weight = s.weight + w;
+    s.sum.c0 = s.sum.c0 + w * c.c0;
+    s.sum.c1 = s.sum.c1 + w * c.c1;
+    s.sum.c2 = s.sum.c2 + w * c.c2;
+    s.sum.alpha = s.sum.alpha + w * c.alpha;
 }
 
-// Coarse pixel (x, y) of a level pulled from the finer level below it
-// (rows of `finerWidth` samples).
-TESSAROON_HOST_DEVICE inline ShutterSample ShutterPullPixel(const ShutterSample* finer,
-                                                            int32_t finerWidth, int32_t finerHeight,
-                                                            int32_t x, int32_t y) {
-    const ShutterSample* children[4] = {nullptr, nullptr, nullptr, nullptr};
-    for (int i = 0; i < 4; ++i) {
-        const int32_t cx = 2 * x + (i & 1), cy = 2 * y + (i >> 1);
-        if (cx < finerWidth && cy < finerHeight) {
-            children[i] = &finer[int64_t(cy) * finerWidth + cx];
+// A resting source covers its own pixel in every slice.
+TESSAROON_HOST_DEVICE inline void ShutterAddResting(ShutterSlice* slices, double acc[4],
+                                                    float tolerance, const ShutterColour& c,
+                                                    float depth) {
+    for (int32_t k = 0; k < kShutterSlices; ++k) ShutterAdd(slices[k], acc, tolerance, 1.0f, c, depth);
+}
+
+// What lies behind the edge a pixel's own source belongs to, seen from the
+// pixel along or against its motion: its colour, and how many steps away the
+// edge is (infinite when there is none).
+struct ShutterBehind {
+    ShutterColour colour;
+    float distance;
+};
+
+// The fall in depth from one pixel to the next that makes an edge.
+inline constexpr float kShutterEdgeStep = 0.03f;
+
+// How the square a hole's colour is averaged over grows with the pixel's
+// distance inside its edge, and the most it grows to.
+inline constexpr float kShutterUncoveredWidening = 1.0f;
+inline constexpr int32_t kShutterUncoveredRadius = 32;
+inline constexpr int32_t kShutterUncoveredSamples = 8;
+
+// The colour of the surface a pixel belongs to, from its neighbours at its
+// depth: where the surface stretches its own colour would do, but a pixel on
+// an anti-aliased silhouette holds the nearer surface's colour too, and
+// spreading that leaves a faint outline where the silhouette stood.
+template <class ColourAt, class DepthAt>
+TESSAROON_HOST_DEVICE inline ShutterColour ShutterSurfaceAround(const ColourAt& colourAt,
+                                                                const DepthAt& depthAt, int32_t width,
+                                                                int32_t height, int32_t x, int32_t y,
+                                                                float tolerance) {
+    const float own = depthAt(x, y);
+    ShutterColour sum{0.0f, 0.0f, 0.0f, 0.0f};
+    float count = 0.0f;
+    for (int32_t v = y - 1; v <= y + 1; ++v) {
+        for (int32_t u = x - 1; u <= x + 1; ++u) {
+            if ((u == x && v == y) || u < 0 || v < 0 || u >= width || v >= height ||
+                fabsf(depthAt(u, v) - own) > tolerance) {
+                continue;
+            }
+            const ShutterColour c = colourAt(u, v);
+            sum = {sum.c0 + c.c0, sum.c1 + c.c1, sum.c2 + c.c2, sum.alpha + c.alpha};
+            count = count + 1.0f;
         }
     }
-    return ShutterPull(children);
+    if (!(count > 0.0f)) return colourAt(x, y);
+    return {sum.c0 / count, sum.c1 / count, sum.c2 / count, sum.alpha / count};
 }
 
-// Pixel (x, y) of a level pushed from the (already pushed) coarser level.
-TESSAROON_HOST_DEVICE inline void ShutterPushPixel(ShutterSample* level, int32_t width, int32_t x,
-                                                   int32_t y, const ShutterSample* coarser,
-                                                   int32_t coarseWidth, int32_t coarseHeight) {
-    ShutterSample& p = level[int64_t(y) * width + x];
-    if (p.confidence >= 1.0f) return;
-    const auto at = [&](int32_t u, int32_t v) { return coarser[int64_t(v) * coarseWidth + u].colour; };
-    ShutterPush(p, ShutterCoarseSample(at, x, y, coarseWidth, coarseHeight));
+// What a pixel shows where its own source, moving (mx, my), has left it and
+// no other surface arrived, when that is the edge passing: the surface behind
+// the edge its source belongs to. Looking from the pixel along `sign` times
+// the motion (ahead for the first half of the shutter, behind for the
+// second) no further than the source travels, the edge is the first step
+// where depth falls by more than the tolerance to below the pixel's own (a
+// surface's own slope does not); the pixel a step past it, clear of the
+// edge's mixed one, is taken. colourAt(x, y) and depthAt(x, y) read the frame.
+template <class ColourAt, class DepthAt>
+TESSAROON_HOST_DEVICE inline ShutterBehind ShutterLookBehind(const ColourAt& colourAt,
+                                                             const DepthAt& depthAt, int32_t width,
+                                                             int32_t height, int32_t x, int32_t y,
+                                                             float mx, float my, float sign,
+                                                             float tolerance) {
+    const float length = sqrtf(mx * mx + my * my);
+    const float ux = sign * mx / length, uy = sign * my / length;
+    const float own = depthAt(x, y);
+    // Past the frame's width and height the look has left it.
+    float reach = ceilf(length * 0.5f) + 2.0f;
+    const float most = float(width) + float(height);
+    if (reach > most) reach = most;
+    const int32_t steps = int32_t(reach);
+    float previous = own;
+    for (int32_t step = 1; step <= steps; ++step) {
+        const int32_t qx = int32_t(floorf(float(x) + float(step) * ux + 0.5f));
+        const int32_t qy = int32_t(floorf(float(y) + float(step) * uy + 0.5f));
+        if (qx < 0 || qy < 0 || qx >= width || qy >= height) break;
+        const float d = depthAt(qx, qy);
+        if (d < previous - kShutterEdgeStep && d < own - tolerance) {
+            // The surface behind the edge, around the pixel a step past it
+            // (clear of the edge's mixed one), over a square that widens
+            // with how far inside the edge this pixel lies: close to the
+            // edge what is hidden is most likely what shows beside it,
+            // further in the mean around it is the better guess.
+            const int32_t cx = int32_t(floorf(float(x) + float(step + 1) * ux + 0.5f));
+            const int32_t cy = int32_t(floorf(float(y) + float(step + 1) * uy + 0.5f));
+            const int32_t radius = step < kShutterUncoveredRadius ? step : kShutterUncoveredRadius;
+            // A few samples a side, however wide the square.
+            const int32_t stride = radius / kShutterUncoveredSamples + 1;
+            ShutterColour sum{0.0f, 0.0f, 0.0f, 0.0f};
+            float count = 0.0f;
+            const int32_t n = radius / stride;
+            for (int32_t v = cy - n * stride; v <= cy + n * stride; v += stride) {
+                for (int32_t u = cx - n * stride; u <= cx + n * stride; u += stride) {
+                    if (u < 0 || v < 0 || u >= width || v >= height || fabsf(depthAt(u, v) - d) > tolerance) continue;
+                    const ShutterColour c = colourAt(u, v);
+                    sum = {sum.c0 + c.c0, sum.c1 + c.c1, sum.c2 + c.c2, sum.alpha + c.alpha};
+                    count = count + 1.0f;
+                }
+            }
+            if (!(count > 0.0f)) return {colourAt(qx, qy), float(step)};
+            return {{sum.c0 / count, sum.c1 / count, sum.c2 / count, sum.alpha / count}, float(step)};
+        }
+        previous = d;
+    }
+    return {colourAt(x, y), HUGE_VALF};
 }
 
-// Where a source lands at one instant and the weights of the four pixels
-// around the landing point: (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
-struct ShutterLanding {
-    int32_t x, y;
-    float w[4];
+// The holes of a pixel whose own source moves: what is behind its edge
+// ahead and behind it, its own colour, and how far its source travels.
+struct ShutterHoles {
+    ShutterBehind early, late;
+    ShutterColour own;
+    float length;
 };
 
-TESSAROON_HOST_DEVICE inline ShutterLanding ShutterLand(int32_t sx, int32_t sy, float mx, float my,
-                                                       float t) {
-    const float px = float(sx) + t * mx;
-    const float py = float(sy) + t * my;
-    const float fx = floorf(px), fy = floorf(py);
-    const float ax = px - fx, ay = py - fy;
-    return {int32_t(fx), int32_t(fy),
-            {(1.0f - ax) * (1.0f - ay), ax * (1.0f - ay), (1.0f - ax) * ay, ax * ay}};
+// A hole in slice k is the edge passing only if the edge can have reached
+// the pixel by then; otherwise it is the surface itself stretching (its
+// pixels moving apart leave gaps between them) and is filled with its own
+// colour.
+TESSAROON_HOST_DEVICE inline const ShutterColour& ShutterHoleColour(const ShutterHoles& h,
+                                                                    int32_t k) {
+    const bool late = 2 * k >= kShutterSlices;
+    const float moment = late ? -0.5f + float(k + 1) / float(kShutterSlices)
+                              : 0.5f - float(k) / float(kShutterSlices);
+    const ShutterBehind& behind = late ? h.late : h.early;
+    return behind.distance <= moment * h.length + 1.0f ? behind.colour : h.own;
+}
+
+// The pixel's slices closed, what none covered filled, and their average.
+// holes(&h) fills in the pixel's holes; it is only asked when some slice has
+// one.
+template <class Holes>
+TESSAROON_HOST_DEVICE inline ShutterColour ShutterFinish(ShutterSlice* slices, double acc[4],
+                                                         const Holes& holes) {
+    bool any = false;
+    for (int32_t k = 0; k < kShutterSlices; ++k) {
+        ShutterClose(slices[k], acc);
+        any = any || slices[k].free > 0.0f;
+    }
+    if (any) {
+        ShutterHoles h;
+        holes(&h);
+        for (int32_t k = 0; k < kShutterSlices; ++k) {
+            const float hole = slices[k].free;
+            if (!(hole > 0.0f)) continue;
+            const ShutterColour& c = ShutterHoleColour(h, k);
+            acc[0] += double(hole * c.c0);
+            acc[1] += double(hole * c.c1);
+            acc[2] += double(hole * c.c2);
+            acc[3] += double(hole * c.alpha);
+        }
+    }
+    const double count = double(kShutterSlices);
+    return {float(acc[0] / count), float(acc[1] / count), float(acc[2] / count),
+            float(acc[3] / count)};
 }
 
 }  // namespace tessaroon

@@ -6,12 +6,16 @@
 #include <cmath>
 #include <cstddef>
 
-#include "shutter/ShutterModel.h"
 #include "smear/SourceRules.h"
 
 namespace tessaroon {
 
 namespace {
+
+// A source's place on the grown grid.
+struct ShutterSource {
+    int32_t x, y;
+};
 
 // Rows [first, last) of a grid of `rows` rows, one part of a parallel pass.
 struct RowRange {
@@ -164,44 +168,46 @@ void FrameRow(const ShutterSources& s, int32_t y, SourceBudget& budget,
 }
 
 // The sources of the grown grid that move and can land in the frame, in
-// scan order, with where each grown row starts.
-void CollectMovingSources(WorkerPool& pool, ShutterSources* out) {
-    ShutterSources& s = *out;
+// scan order.
+std::vector<ShutterSource> CollectMovingSources(WorkerPool& pool, const ShutterSources& s) {
     SourceBudget budget;
-    const int32_t grownRows = s.height + 2 * s.guard;
-    std::vector<size_t> perRow(size_t(grownRows), 0);
     std::vector<ShutterSource> above, below;
     EdgeBand top(s, 0), bottom(s, s.height - 1);
     for (int32_t away = std::min(top.depth(), s.guard); away >= 1; --away) {
-        const size_t before = above.size();
         top.Row(-away, away, budget, above);
-        perRow[size_t(s.guard - away)] = above.size() - before;
     }
     // The frame's own rows, part by part, then placed in order.
     const int64_t parts = std::max<int64_t>(1, std::min<int64_t>(pool.size(), s.height));
     std::vector<std::vector<ShutterSource>> found(static_cast<size_t>(parts));
     pool.ParallelFor(parts, [&](int64_t part) {
         const RowRange rows = PartRows(part, parts, s.height);
-        for (int32_t y = rows.first; y < rows.last; ++y) {
-            const size_t before = found[size_t(part)].size();
-            FrameRow(s, y, budget, found[size_t(part)]);
-            perRow[size_t(y + s.guard)] = found[size_t(part)].size() - before;
-        }
+        for (int32_t y = rows.first; y < rows.last; ++y) FrameRow(s, y, budget, found[size_t(part)]);
     });
     for (int32_t away = 1; away <= std::min(bottom.depth(), s.guard); ++away) {
-        const int32_t y = s.height - 1 + away;
-        const size_t before = below.size();
-        bottom.Row(y, away, budget, below);
-        perRow[size_t(y + s.guard)] = below.size() - before;
+        bottom.Row(s.height - 1 + away, away, budget, below);
     }
     size_t total = above.size() + below.size();
     for (const auto& list : found) total += list.size();
-    s.moving.reserve(total);
-    s.moving.insert(s.moving.end(), above.begin(), above.end());
-    for (const auto& list : found) s.moving.insert(s.moving.end(), list.begin(), list.end());
-    s.moving.insert(s.moving.end(), below.begin(), below.end());
-    s.rowStart.assign(size_t(grownRows) + 1, 0);
-    for (size_t r = 0; r < perRow.size(); ++r) s.rowStart[r + 1] = s.rowStart[r] + perRow[r];
+    std::vector<ShutterSource> moving;
+    moving.reserve(total);
+    moving.insert(moving.end(), above.begin(), above.end());
+    for (const auto& list : found) moving.insert(moving.end(), list.begin(), list.end());
+    moving.insert(moving.end(), below.begin(), below.end());
+    return moving;
+}
+
+// Stable, nearest first: depths in [0, 1] order as their bits do, so a radix
+// sort on the flipped bits keeps scan order among equal depths.
+void SortNearestFirst(std::vector<ShutterMover>& movers) {
+    std::vector<ShutterMover> spare(movers.size());
+    const auto key = [](const ShutterMover& m) { return ~std::bit_cast<uint32_t>(m.depth); };
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[257] = {};
+        for (const ShutterMover& m : movers) ++count[((key(m) >> shift) & 0xff) + 1];
+        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+        for (const ShutterMover& m : movers) spare[count[(key(m) >> shift) & 0xff]++] = m;
+        movers.swap(spare);
+    }
 }
 
 }  // namespace
@@ -218,10 +224,9 @@ ShutterSources PrepareShutterSources(WorkerPool& pool, int32_t width, int32_t he
     s.depth.assign(n, 0.0f);
     const int64_t parts = std::max<int64_t>(1, std::min<int64_t>(pool.size(), height));
     std::vector<float> longest(static_cast<size_t>(parts), 0.0f);
-    std::vector<float> down(static_cast<size_t>(parts), 0.0f);
     pool.ParallelFor(parts, [&](int64_t part) {
         const RowRange rows = PartRows(part, parts, height);
-        float most = 0.0f, mostDown = 0.0f;
+        float most = 0.0f;
         for (size_t i = size_t(rows.first) * size_t(width); i < size_t(rows.last) * size_t(width); ++i) {
             // One plane alone is no motion: a vector needs both components.
             if (vectorX != nullptr && vectorY != nullptr) {
@@ -229,35 +234,29 @@ ShutterSources PrepareShutterSources(WorkerPool& pool, int32_t width, int32_t he
                 s.motionY[i] = MotionComponent(vectorY[i], vectorScale);
             }
             if (depthPlane != nullptr) s.depth[i] = SourceDepth(depthPlane[i]);
-            const float length = std::sqrt(s.motionY[i] * s.motionY[i] + s.motionX[i] * s.motionX[i]);
-            most = std::max(most, length);
-            mostDown = std::max(mostDown, std::fabs(s.motionY[i]));
-        }
-        longest[size_t(part)] = most;
-        down[size_t(part)] = mostDown;
-    });
-    s.longest = *std::max_element(longest.begin(), longest.end());
-    s.longestDown = *std::max_element(down.begin(), down.end());
-    if (!(s.longest > 0.0f)) return s;
-    s.instants = ShutterInstants(s.longest);
-    s.guard = ShutterGuardBand(s.longest);
-
-    CollectMovingSources(pool, &s);
-    return s;
-}
-
-std::vector<uint8_t> ShutterRestlessTiles(const ShutterSources& s) {
-    const int32_t tile = kShutterTileSize;
-    const int32_t tilesX = (s.width + tile - 1) / tile, tilesY = (s.height + tile - 1) / tile;
-    std::vector<uint8_t> restless(size_t(tilesX) * size_t(tilesY), 0);
-    for (int32_t y = 0; y < s.height; ++y) {
-        for (int32_t x = 0; x < s.width; ++x) {
-            if (s.Moves(size_t(y) * size_t(s.width) + size_t(x))) {
-                restless[size_t((y / tile) * tilesX + x / tile)] = 1;
+            if (s.Moves(i)) {
+                most = std::max(most, std::sqrt(s.motionY[i] * s.motionY[i] + s.motionX[i] * s.motionX[i]));
             }
         }
-    }
-    return restless;
+        longest[size_t(part)] = most;
+    });
+    s.longest = *std::max_element(longest.begin(), longest.end());
+    if (!(s.longest > 0.0f)) return s;
+    s.guard = int32_t(std::ceil(s.longest * 0.5f)) + 1;
+
+    const std::vector<ShutterSource> moving = CollectMovingSources(pool, s);
+    s.movers.resize(moving.size());
+    pool.ParallelFor(parts, [&](int64_t part) {
+        const size_t first = moving.size() * size_t(part) / size_t(parts);
+        const size_t last = moving.size() * size_t(part + 1) / size_t(parts);
+        for (size_t k = first; k < last; ++k) {
+            const ShutterSource q = moving[k];
+            const size_t i = s.Pixel(q.x, q.y);
+            s.movers[k] = {q.x, q.y, s.motionX[i], s.motionY[i], s.depth[i], int32_t(i)};
+        }
+    });
+    SortNearestFirst(s.movers);
+    return s;
 }
 
 }  // namespace tessaroon

@@ -1,11 +1,9 @@
-// The device form of the Shutter model: the per-thread bodies of its kernels
-// and their argument blocks, compiled by nvcc for the device and by the host
-// compiler for the emulator. Per instant: every output pixel gathers the
-// landings its tile's list holds (its own source first when it rests, then
-// the list in scan order, as the CPU form sums them) and resolves them; the
-// fill pulls level by level and pushes back down; the instant is added to the
-// running sum. A pixel's colour comes from the source layer as device code
-// reads it; its motion and depth from the planes the host prepared.
+// The device form of the Shutter model: one thread per output pixel of a band
+// of tile rows gathers what the CPU form scatters. It walks its tile's list
+// of movers in composite order, adds its own resting source where that order
+// puts it, takes each mover's coverage slice by slice with the same
+// arithmetic, and finishes the pixel as the CPU form does. Compiled by nvcc
+// for the device and by the host compiler for the emulator.
 #pragma once
 
 #include <cstdint>
@@ -17,58 +15,23 @@
 
 namespace tessaroon {
 
-struct ShutterLandArgs {
+struct ShutterGatherArgs {
     DeviceLayer source;
     const float* motionX;  // width x height, pixels
     const float* motionY;
     const float* depth;
-    const ShutterSource* moving;
-    const uint64_t* tileStart;  // this instant's lists
-    const int32_t* tileEntries;
-    const uint8_t* restless;    // per tile: holds a moving pixel
+    const ShutterMover* movers;
+    const uint64_t* tileStart;  // the band's index
+    const uint32_t* entries;
+    int32_t firstRow;  // the band's first tile row; thread row 0 is its first pixel row
+    int32_t lastRow;   // one past its last
     int32_t width, height, tilesX;
-    float t, tolerance;
-    ShutterSample* finest;  // width x height
-};
-
-struct ShutterPullArgs {
-    const ShutterSample* finer;
-    int32_t finerWidth, finerHeight;
-    ShutterSample* coarse;
-    int32_t coarseWidth, coarseHeight;
-};
-
-struct ShutterPushArgs {
-    ShutterSample* level;
-    int32_t width, height;
-    const ShutterSample* coarser;
-    int32_t coarseWidth, coarseHeight;
-};
-
-struct ShutterAccumulateArgs {
-    const ShutterSample* finest;
-    const uint64_t* tileStart;
-    const uint8_t* restless;
-    int32_t width, height, tilesX;
-    double* sum;      // four a pixel
-    int32_t* counts;  // instants a pixel's tile changed
-};
-
-struct ShutterFinishArgs {
-    DeviceLayer source;
-    const double* sum;
-    const int32_t* counts;
-    int32_t instants;  // 0: nothing moves, the output is the source
-    int32_t width, height;
+    float tolerance;
     float4* output;
     int32_t outputPitch;
 };
 
-static_assert(std::is_trivially_copyable_v<ShutterLandArgs> &&
-              std::is_trivially_copyable_v<ShutterPullArgs> &&
-              std::is_trivially_copyable_v<ShutterPushArgs> &&
-              std::is_trivially_copyable_v<ShutterAccumulateArgs> &&
-              std::is_trivially_copyable_v<ShutterFinishArgs>);
+static_assert(std::is_trivially_copyable_v<ShutterGatherArgs>);
 
 TESSAROON_HOST_DEVICE inline ShutterColour ShutterDeviceColour(const DeviceLayer& l, int32_t x,
                                                                int32_t y) {
@@ -76,92 +39,52 @@ TESSAROON_HOST_DEVICE inline ShutterColour ShutterDeviceColour(const DeviceLayer
     return {p.z, p.y, p.x, p.w};
 }
 
-TESSAROON_HOST_DEVICE inline bool ShutterTileChanged(const uint64_t* tileStart,
-                                                     const uint8_t* restless, int64_t tile) {
-    return tileStart[tile + 1] > tileStart[tile] || restless[tile] != 0;
-}
-
-TESSAROON_HOST_DEVICE inline void ShutterLandThread(const ShutterLandArgs& a, int32_t x,
-                                                    int32_t y) {
-    if (x < 0 || y < 0 || x >= a.width || y >= a.height) return;
+TESSAROON_HOST_DEVICE inline void ShutterGatherThread(const ShutterGatherArgs& a, int32_t x,
+                                                      int32_t bandY) {
+    const int32_t y = a.firstRow * kShutterTileSize + bandY;
+    if (x < 0 || bandY < 0 || x >= a.width || y >= a.height || y >= a.lastRow * kShutterTileSize) return;
     const int64_t i = int64_t(y) * a.width + x;
-    const int64_t tile = int64_t(y / kShutterTileSize) * a.tilesX + x / kShutterTileSize;
-    const bool rests = a.motionX[i] == 0.0f && a.motionY[i] == 0.0f;
-    if (!ShutterTileChanged(a.tileStart, a.restless, tile)) {
-        a.finest[i] = {ShutterDeviceColour(a.source, x, y), 1.0f, a.depth[i]};
-        return;
-    }
-    ShutterLayers l = ShutterEmptyLayers();
-    // Both passes walk the same landings: the nearest depth first, then the sums.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (rests) {
-            if (pass == 0) ShutterSeeDepth(l, 1.0f, a.depth[i]);
-            else ShutterGather(l, a.tolerance, 1.0f, ShutterDeviceColour(a.source, x, y), a.depth[i]);
-        }
-        for (uint64_t e = a.tileStart[tile]; e < a.tileStart[tile + 1]; ++e) {
-            const ShutterSource q = a.moving[a.tileEntries[e]];
-            const int32_t cx = q.x < 0 ? 0 : (q.x >= a.width ? a.width - 1 : q.x);
-            const int32_t cy = q.y < 0 ? 0 : (q.y >= a.height ? a.height - 1 : q.y);
-            const int64_t from = int64_t(cy) * a.width + cx;
-            const ShutterLanding at = ShutterLand(q.x, q.y, a.motionX[from], a.motionY[from], a.t);
-            for (int32_t j = 0; j < 4; ++j) {
-                if (!(at.w[j] > 0.0f) || at.x + (j & 1) != x || at.y + (j >> 1) != y) continue;
-                if (pass == 0) {
-                    ShutterSeeDepth(l, at.w[j], a.depth[from]);
-                } else {
-                    ShutterGather(l, a.tolerance, at.w[j], ShutterDeviceColour(a.source, cx, cy),
-                                  a.depth[from]);
-                }
-            }
-        }
-    }
-    a.finest[i] = ShutterResolve(l);
-}
-
-TESSAROON_HOST_DEVICE inline void ShutterPullThread(const ShutterPullArgs& a, int32_t x,
-                                                    int32_t y) {
-    if (x < 0 || y < 0 || x >= a.coarseWidth || y >= a.coarseHeight) return;
-    a.coarse[int64_t(y) * a.coarseWidth + x] =
-        ShutterPullPixel(a.finer, a.finerWidth, a.finerHeight, x, y);
-}
-
-TESSAROON_HOST_DEVICE inline void ShutterPushThread(const ShutterPushArgs& a, int32_t x,
-                                                    int32_t y) {
-    if (x < 0 || y < 0 || x >= a.width || y >= a.height) return;
-    ShutterPushPixel(a.level, a.width, x, y, a.coarser, a.coarseWidth, a.coarseHeight);
-}
-
-TESSAROON_HOST_DEVICE inline void ShutterAccumulateThread(const ShutterAccumulateArgs& a,
-                                                          int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= a.width || y >= a.height) return;
-    const int64_t tile = int64_t(y / kShutterTileSize) * a.tilesX + x / kShutterTileSize;
-    if (!ShutterTileChanged(a.tileStart, a.restless, tile)) return;
-    const int64_t i = int64_t(y) * a.width + x;
-    const ShutterColour& c = a.finest[i].colour;
-    a.sum[i * 4 + 0] += double(c.c0);
-    a.sum[i * 4 + 1] += double(c.c1);
-    a.sum[i * 4 + 2] += double(c.c2);
-    a.sum[i * 4 + 3] += double(c.alpha);
-    a.counts[i] += 1;
-}
-
-TESSAROON_HOST_DEVICE inline void ShutterFinishThread(const ShutterFinishArgs& a, int32_t x,
-                                                      int32_t y) {
-    if (x < 0 || y < 0 || x >= a.width || y >= a.height) return;
-    const float4 p = FetchDeviceLayer(a.source, x, y);
+    const int64_t tile = int64_t(y / kShutterTileSize - a.firstRow) * a.tilesX + x / kShutterTileSize;
     float4& out = a.output[int64_t(y) * a.outputPitch + x];
-    if (a.instants == 0) {
-        out = p;
+    const uint64_t first = a.tileStart[tile], last = a.tileStart[tile + 1];
+    if (first == last) {
+        out = FetchDeviceLayer(a.source, x, y);
         return;
     }
-    const int64_t i = int64_t(y) * a.width + x;
-    const double instants = double(a.instants);
-    const double still = double(a.instants - a.counts[i]);
+    ShutterSlice slices[kShutterSlices];
+    for (int32_t k = 0; k < kShutterSlices; ++k) slices[k] = ShutterEmptySlice();
+    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    bool resting = !ShutterMoves(a.motionX[i], a.motionY[i]);
+    for (uint64_t e = first; e < last; ++e) {
+        const ShutterMover m = a.movers[a.entries[e]];
+        const ShutterPath path = ShutterPathOf(m);
+        ShutterColumn col;
+        if (!ShutterColumnOf(path, path.xMajor ? x : y, &col)) continue;
+        const float across = ShutterTent(col.b - float(path.xMajor ? y : x));
+        if (!(across > 0.0f)) continue;
+        if (resting && ShutterBefore(a.depth[i], y, x, m.depth, m.y, m.x)) {
+            ShutterAddResting(slices, acc, a.tolerance, ShutterDeviceColour(a.source, x, y), a.depth[i]);
+            resting = false;
+        }
+        const ShutterColour c = ShutterDeviceColour(a.source, m.pixel % a.width, m.pixel / a.width);
+        for (int32_t k = ShutterSliceAt(col.t0); k <= ShutterSliceAt(col.t1); ++k) {
+            const float w = ShutterSliceCoverage(path, path.xMajor ? x : y, col, k) * across;
+            ShutterAdd(slices[k], acc, a.tolerance, w, c, m.depth);
+        }
+    }
+    if (resting) ShutterAddResting(slices, acc, a.tolerance, ShutterDeviceColour(a.source, x, y), a.depth[i]);
+    const auto colourAt = [&](int32_t u, int32_t v) { return ShutterDeviceColour(a.source, u, v); };
+    const auto depthAt = [&](int32_t u, int32_t v) { return a.depth[int64_t(v) * a.width + u]; };
+    const auto holes = [&](ShutterHoles* h) {
+        const float mx = a.motionX[i], my = a.motionY[i];
+        h->early = ShutterLookBehind(colourAt, depthAt, a.width, a.height, x, y, mx, my, 1.0f, a.tolerance);
+        h->late = ShutterLookBehind(colourAt, depthAt, a.width, a.height, x, y, mx, my, -1.0f, a.tolerance);
+        h->own = ShutterSurfaceAround(colourAt, depthAt, a.width, a.height, x, y, a.tolerance);
+        h->length = sqrtf(mx * mx + my * my);
+    };
+    const ShutterColour r = ShutterFinish(slices, acc, holes);
     // Device pixels hold blue, green, red, alpha.
-    out = float4{float((a.sum[i * 4 + 2] + still * double(p.x)) / instants),
-                 float((a.sum[i * 4 + 1] + still * double(p.y)) / instants),
-                 float((a.sum[i * 4 + 0] + still * double(p.z)) / instants),
-                 float((a.sum[i * 4 + 3] + still * double(p.w)) / instants)};
+    out = float4{r.c2, r.c1, r.c0, r.alpha};
 }
 
 }  // namespace tessaroon

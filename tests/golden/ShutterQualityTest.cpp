@@ -42,11 +42,11 @@ TEST(ShutterQuality, FarCloserToTheTruthThanTheSmearAndChangingNothingThatRests)
         quality::ScoreAgainstTruth(shutterFrame.data(), truth.data(), source.data(), 640, 360);
     const quality::MaskedPsnr m =
         quality::ScoreAgainstTruth(smearFrame.data(), truth.data(), source.data(), 640, 360);
-    // Measured: the shutter 29.7 dB, the smear at its defaults 20.1 dB.
-    EXPECT_GT(s.inside, 28.0);
-    EXPECT_GT(s.inside, m.inside + 6.0);
+    // Measured: the shutter 33.95 dB, the smear at its defaults 20.1 dB.
+    EXPECT_GT(s.inside, 33.0);
+    EXPECT_GT(s.inside, m.inside + 10.0);
     // Where nothing moves the frame stays as rendered without motion blur.
-    EXPECT_GT(s.outside, 60.0);
+    EXPECT_GT(s.outside, 70.0);
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(GpuRender, TheShutterModelMatchesItsCpuFormBitForBit) {
         const auto gpu = RenderGpu(nullptr, &hostOut);
         EXPECT_TRUE(AllZero(*hostOut)) << "the frame fell back to the CPU";
         ExpectWorldsNear(*cpu, *gpu, 0.0f, "Shutter on the device against the CPU");
-        EXPECT_GT(test.device().Calls(DeviceCall::LaunchShutterLand), 0);
+        EXPECT_GT(test.device().Calls(DeviceCall::LaunchShutterGather), 0);
         EXPECT_EQ(test.device().LiveAllocations(), 0u);
     }
     ExpectGolden("gpu_emulator_shutter", HashWorld(*RenderGpu()));

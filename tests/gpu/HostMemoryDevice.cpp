@@ -19,8 +19,7 @@ const char* DeviceCallName(DeviceCall call) {
     static constexpr const char* kNames[] = {
         "Malloc", "Free", "Memset", "CopyToHost", "CopyToDevice", "Synchronize",
         "LastError", "LaunchExtractMV", "LaunchReadDepth", "LaunchOrderedSmear",
-        "LaunchShutterLand", "LaunchShutterPull", "LaunchShutterPush", "LaunchShutterAccumulate",
-        "LaunchShutterFinish"};
+        "LaunchShutterGather"};
     return kNames[size_t(call)];
 }
 

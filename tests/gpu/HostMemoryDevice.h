@@ -22,11 +22,7 @@ enum class DeviceCall {
     LaunchExtractMV,  // the launches, in KernelId order
     LaunchReadDepth,
     LaunchOrderedSmear,
-    LaunchShutterLand,
-    LaunchShutterPull,
-    LaunchShutterPush,
-    LaunchShutterAccumulate,
-    LaunchShutterFinish,
+    LaunchShutterGather,
     Count
 };
 

@@ -37,9 +37,7 @@ inline void ExpectDeviceCode(const std::string& cuobjdump, const std::string& fi
     }
     const std::string usage = Shell("'" + cuobjdump + "' --dump-resource-usage '" + file + "' 2>&1");
     for (const char* kernel :
-         {"ExtractMVKernel", "ReadDepthKernel", "OrderedSmearKernel", "ShutterLandKernel",
-          "ShutterPullKernel", "ShutterPushKernel", "ShutterAccumulateKernel",
-          "ShutterFinishKernel"}) {
+         {"ExtractMVKernel", "ReadDepthKernel", "OrderedSmearKernel", "ShutterGatherKernel"}) {
         EXPECT_NE(usage.find(std::string("Function ") + kernel + ":"), std::string::npos) << kernel;
     }
 }

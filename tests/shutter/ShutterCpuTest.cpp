@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -107,27 +109,116 @@ TEST(ShutterCpu, WhatNothingMovesNearIsTheSourceExactly) {
     EXPECT_TRUE(SameBits(still.Render(2), still.pixels));
 }
 
-TEST(ShutterCpu, AMovingDotSpreadsItsCoverageAlongItsPath) {
-    // A white dot moving 8 px right over transparent black: 4 instants at
-    // -3, -1, 1, 3 px. Coverage is conserved and centred on the dot.
+TEST(ShutterCpu, AMovingDotSpreadsItsCoverageEvenlyAlongItsPath) {
+    // A white dot moving 8 px right over transparent black: its square spends
+    // an eighth of the shutter over each pixel of its path, half that over
+    // the two at its ends, and leaves nothing of itself where it started.
     Frame f(32, 5);
     const size_t dot = 2 * 32 + 16;
     f.pixels[dot] = {1, 1, 1, 1};
     f.vectorX[dot] = 8.0f;
     f.depth[dot] = 1.0f;
     const std::vector<PixelRGBA> out = f.Render(1);
-    float total = 0.0f, moment = 0.0f;
     for (int32_t x = 0; x < 32; ++x) {
-        total += out[2 * 32 + size_t(x)].alpha;
-        moment += out[2 * 32 + size_t(x)].alpha * float(x - 16);
+        const float expected = x >= 13 && x <= 19 ? 0.125f : (x == 12 || x == 20 ? 0.0625f : 0.0f);
+        EXPECT_NEAR(out[2 * 32 + size_t(x)].alpha, expected, 1e-6f) << x;
+        EXPECT_EQ(out[32 + size_t(x)].alpha, 0.0f) << "the row above, " << x;
     }
-    EXPECT_NEAR(total, 1.0f, 1e-5f);
-    EXPECT_NEAR(moment, 0.0f, 1e-5f);
-    for (int32_t x : {13, 15, 17, 19}) EXPECT_NEAR(out[2 * 32 + size_t(x)].alpha, 0.25f, 1e-6f) << x;
 }
 
-TEST(ShutterCpu, CancelledAtAnyInstantLeavesTheResult) {
-    const Frame f = Busy(5, 40, 40);
+// A hard vertical edge moving 60 px over a resting background: the blurred
+// edge is the exact linear ramp of the true motion blur, no steps in it.
+TEST(ShutterCpu, ALongUniformMotionGivesTheAnalyticRamp) {
+    Frame f(200, 3);
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 200; ++x) {
+            const size_t i = size_t(y) * 200 + size_t(x);
+            const bool bar = x >= 60 && x < 140;
+            f.pixels[i] = bar ? PixelRGBA{1, 1, 1, 1} : PixelRGBA{0, 0, 0, 1};
+            f.vectorX[i] = bar ? 60.0f : 0.0f;
+            f.depth[i] = bar ? 0.9f : 0.1f;
+        }
+    }
+    const std::vector<PixelRGBA> out = f.Render(2);
+    float worst = 0.0f;
+    for (int32_t x = 0; x < 200; ++x) {
+        // The bar spans x = 59.5 to 139.5 at mid-shutter, its leading side
+        // sweeping 109.5 to 169.5: the share of each pixel it covers,
+        // averaged over the shutter.
+        double covered = 0.0;
+        for (int step = 0; step < 6000; ++step) {
+            const double edge = 109.5 + 60.0 * (double(step) + 0.5) / 6000.0;
+            const double trail = edge - 80.0;
+            covered += std::clamp(std::min(edge - (double(x) - 0.5), (double(x) + 0.5) - trail), 0.0, 1.0);
+        }
+        worst = std::max(worst, float(std::fabs(double(out[200 + size_t(x)].red) - covered / 6000.0)));
+    }
+    EXPECT_LT(worst, 0.005f);
+}
+
+// Vectors of pixels whose squares never pass over a pixel leave that pixel
+// bit for bit as it was: how far other things move never reaches it.
+TEST(ShutterCpu, APixelDependsOnlyOnTheSourcesThatReachIt) {
+    Frame f = Busy(11, 160, 90);
+    const std::vector<PixelRGBA> before = f.Render(2);
+    // Everything right of x = 100 moves elsewhere and faster, up to 30 px
+    // (so it reaches no further left than x = 84); pixels left of that see
+    // none of it, and the fast object's instants or guard band change nothing.
+    Frame changed = f;
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < changed.pixels.size(); ++i) {
+        if (int32_t(i % 160) < 100) continue;
+        changed.vectorX[i] = float(int32_t(rng() % 61) - 30) * 0.5f;
+        changed.vectorY[i] = float(int32_t(rng() % 61) - 30) * 0.5f;
+    }
+    const std::vector<PixelRGBA> after = changed.Render(2);
+    int differ = 0;
+    for (int32_t y = 0; y < 90; ++y) {
+        for (int32_t x = 0; x < 160; ++x) {
+            const size_t i = size_t(y) * 160 + size_t(x);
+            const bool same = std::memcmp(&before[i], &after[i], sizeof(PixelRGBA)) == 0;
+            if (x < 60) {
+                // Busy's objects move up to 28 px: left of 60 nothing changed reaches.
+                ASSERT_TRUE(same) << x << "," << y;
+            }
+            differ += same ? 0 : 1;
+        }
+    }
+    EXPECT_GT(differ, 1000) << "the change made no difference at all";
+}
+
+// What can land in the frame bounds the work, not how far things move: a
+// pixel moving a million pixels, a long row moving thousands, one moving
+// pixel in a large frame.
+TEST(ShutterCpu, WorkScalesWithWhatLandsNotWithHowFarItMoves) {
+    Frame one(1, 1);
+    one.pixels[0] = {0.25f, 0.5f, 0.75f, 1.0f};
+    one.vectorX[0] = 1e6f;
+    // Its own edge repeated passes over it, a million copies summing to one.
+    const PixelRGBA passed = one.Render(2)[0];
+    EXPECT_NEAR(passed.green, 0.5f, 1e-5f);
+    EXPECT_NEAR(passed.alpha, 1.0f, 1e-5f);
+
+    Frame row(16384, 1);
+    std::fill(row.pixels.begin(), row.pixels.end(), PixelRGBA{0.5f, 0.5f, 0.5f, 1.0f});
+    std::fill(row.vectorX.begin(), row.vectorX.end(), 3000.0f);
+    for (const PixelRGBA& p : row.Render(2)) ASSERT_NEAR(p.red, 0.5f, 1e-5f);
+
+    Frame large(1920, 1080);
+    const size_t mover = 540 * 1920 + 960;
+    large.pixels[mover] = {1, 1, 1, 1};
+    large.vectorX[mover] = 400.0f;
+    large.depth[mover] = 1.0f;
+    const std::vector<PixelRGBA> out = large.Render(2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int32_t x = int32_t(i % 1920), y = int32_t(i / 1920);
+        if (y == 540 && x >= 759 && x <= 1161) continue;
+        ASSERT_EQ(std::memcmp(&out[i], &large.pixels[i], sizeof(PixelRGBA)), 0) << x << "," << y;
+    }
+}
+
+TEST(ShutterCpu, CancelledAtAnyPollLeavesTheResult) {
+    const Frame f = Busy(5, 200, 200);
     for (int stopAt : {1, 2, 5}) {
         int polls = 0;
         int32_t code = -1;

@@ -1,10 +1,11 @@
-// The Shutter model's per-pixel arithmetic: layers, resolution, the fill's
-// pull and push, landings.
+// The Shutter model's per-pixel arithmetic: coverage over slices, front-to-
+// back compositing, and what a pixel shows where its own source has left it.
 #include "shutter/ShutterPixel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace tessaroon {
 namespace {
@@ -13,100 +14,112 @@ constexpr float kTol = 0.005f;
 
 ShutterColour Grey(float v, float alpha = 1.0f) { return {v, v, v, alpha}; }
 
-struct Splat {
-    float weight;
-    float grey;
-    float depth;
-};
-
-ShutterSample Resolve(std::initializer_list<Splat> splats) {
-    ShutterLayers l = ShutterEmptyLayers();
-    for (const Splat& s : splats) ShutterSeeDepth(l, s.weight, s.depth);
-    for (const Splat& s : splats) ShutterGather(l, kTol, s.weight, Grey(s.grey), s.depth);
-    return ShutterResolve(l);
+// Coverage of pixel (x, y) by a mover, per slice, as the CPU and device forms
+// take it.
+std::vector<float> Coverage(const ShutterMover& m, int32_t x, int32_t y) {
+    std::vector<float> slices(kShutterSlices, 0.0f);
+    const ShutterPath path = ShutterPathOf(m);
+    ShutterColumn col;
+    if (!ShutterColumnOf(path, path.xMajor ? x : y, &col)) return slices;
+    const float across = ShutterTent(col.b - float(path.xMajor ? y : x));
+    for (int32_t k = ShutterSliceAt(col.t0); k <= ShutterSliceAt(col.t1); ++k) {
+        slices[size_t(k)] = ShutterSliceCoverage(path, path.xMajor ? x : y, col, k) * across;
+    }
+    return slices;
 }
 
-TEST(ShutterPixel, ResolvesFrontOverBackAndFillsTheGapFromBehind) {
+// A surface of unit squares moving as one covers every pixel inside it
+// exactly once in every slice: no seams between slices, no steps along the
+// motion, whatever its direction and length.
+TEST(ShutterPixel, AUniformlyMovingSurfaceCoversEachPixelOnceInEverySlice) {
+    // Within float rounding; a motion of a hundredth of a pixel integrates a
+    // hundredth of the tent per slice, so its rounding weighs more.
+    const struct {
+        float mx, my, tolerance;
+    } motions[] = {{60.0f, 0.0f, 2e-5f},  {0.3f, 0.0f, 2e-5f},  {-17.25f, 9.5f, 2e-5f},
+                   {3.0f, -41.7f, 2e-5f}, {12.0f, 12.0f, 2e-5f}, {0.01f, -0.004f, 5e-4f}};
+    for (const auto& [mx, my, tolerance] : motions) {
+        SCOPED_TRACE(std::to_string(mx) + "," + std::to_string(my));
+        std::vector<float> total(kShutterSlices, 0.0f);
+        for (int32_t y = -40; y <= 40; ++y) {
+            for (int32_t x = -40; x <= 40; ++x) {
+                const std::vector<float> c = Coverage({x, y, mx, my, 0.5f, 0}, 0, 0);
+                for (int32_t k = 0; k < kShutterSlices; ++k) total[size_t(k)] += c[size_t(k)];
+            }
+        }
+        for (int32_t k = 0; k < kShutterSlices; ++k) EXPECT_NEAR(total[size_t(k)], 1.0f, tolerance) << k;
+    }
+}
+
+TEST(ShutterPixel, ALoneSquareCoversItsPathInProportionToItsTimeThere) {
+    // Sixteen pixels right: in slice k the square's centre sweeps one pixel,
+    // from -8 + k to -7 + k, so the pixel it starts on gets a triangle's worth.
+    const ShutterMover m{0, 0, 16.0f, 0.0f, 1.0f, 0};
+    float along = 0.0f;
+    for (int32_t x = -10; x <= 10; ++x) {
+        const std::vector<float> c = Coverage(m, x, 0);
+        for (float w : c) along += w;
+        if (x == 0) {
+            EXPECT_NEAR(c[7], 0.5f, 1e-6f);
+            EXPECT_NEAR(c[8], 0.5f, 1e-6f);
+            EXPECT_EQ(c[3], 0.0f);
+        }
+        EXPECT_EQ(Coverage(m, x, 1), std::vector<float>(kShutterSlices, 0.0f)) << "a row off its path";
+    }
+    EXPECT_NEAR(along, float(kShutterSlices), 1e-4f);
+}
+
+// Surfaces arrive nearest first: a near one takes what it covers, sources
+// within the tolerance of it are one surface, and farther ones take what is
+// left, the rest is a hole.
+TEST(ShutterPixel, CompositesSurfacesFrontToBack) {
+    struct Source {
+        float weight, grey, depth;
+    };
     const struct {
         const char* what;
-        std::initializer_list<Splat> splats;
-        float grey, confidence, depth;
+        std::vector<Source> sources;
+        float colour, hole;
     } cases[] = {
-        {"nothing landed", {}, 0.0f, 0.0f, 0.0f},
-        {"front alone covers", {{0.75f, 0.2f, 0.9f}, {0.5f, 0.6f, 0.9f}}, 0.36f, 1.0f, 0.9f},
-        // Front 0.5 of grey 0.8, the back gives the missing 0.5 of its 0.2.
-        {"back fills the gap", {{0.5f, 0.8f, 0.9f}, {1.0f, 0.2f, 0.1f}}, 0.5f, 1.0f, 0.9f},
-        // Too little of either: what is known, at that confidence.
-        {"both thin", {{0.25f, 0.8f, 0.9f}, {0.25f, 0.2f, 0.1f}}, 0.5f, 0.5f, 0.9f},
-        // Weak splats never decide the front: everything is front.
-        {"only weak splats", {{0.04f, 1.0f, 0.9f}, {0.02f, 0.0f, 0.1f}}, 2.0f / 3.0f, 0.06f, 0.9f},
-        // A far splat within the tolerance of the nearest counts as front.
-        {"within the tolerance", {{0.5f, 1.0f, 0.5f}, {0.5f, 0.0f, 0.497f}}, 0.5f, 1.0f, 0.5f},
-        {"a weak near splat joins the front", {{0.04f, 1.0f, 0.9f}, {0.5f, 0.0f, 0.2f}}, 0.0740740f,
-         0.54f, 0.9f},
+        {"a near third over a far whole", {{0.3f, 1.0f, 0.9f}, {1.0f, 0.0f, 0.1f}}, 0.3f, 0.0f},
+        {"one surface in two parts", {{0.5f, 1.0f, 0.9f}, {0.5f, 0.0f, 0.898f}}, 0.5f, 0.0f},
+        {"a near surface hides all behind it", {{1.0f, 0.2f, 0.9f}, {1.0f, 1.0f, 0.5f}}, 0.2f, 0.0f},
+        {"overlapping parts of one surface count once", {{0.8f, 1.0f, 0.9f}, {0.8f, 1.0f, 0.9f}}, 1.0f, 0.0f},
+        {"partial cover leaves a hole", {{0.25f, 1.0f, 0.9f}, {0.25f, 1.0f, 0.2f}}, 0.5f, 0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ShutterSample s = Resolve(c.splats);
-        EXPECT_NEAR(s.colour.c0, c.grey, 1e-6f);
-        EXPECT_NEAR(s.confidence, c.confidence, 1e-6f);
-        EXPECT_EQ(s.depth, c.depth);
+        ShutterSlice slice = ShutterEmptySlice();
+        double acc[4] = {0.0, 0.0, 0.0, 0.0};
+        for (const Source& s : c.sources) ShutterAdd(slice, acc, kTol, s.weight, Grey(s.grey), s.depth);
+        ShutterClose(slice, acc);
+        EXPECT_NEAR(acc[0], c.colour, 1e-6);
+        EXPECT_NEAR(slice.free, c.hole, 1e-6f);
     }
 }
 
-TEST(ShutterPixel, AResolvedRestingPixelIsItsColourExactly) {
-    for (float v : {0.1f, 0.3333333f, 1.7f, 0.0f}) {
-        const ShutterSample s = Resolve({{1.0f, v, 0.4f}});
-        EXPECT_EQ(s.colour.c0, v);
-        EXPECT_EQ(s.confidence, 1.0f);
-    }
-}
+// What shows where a pixel's own source has left: the surface past the
+// first edge along the look, not the source's own sloping surface; nothing
+// when there is no edge within the source's travel.
+TEST(ShutterPixel, LooksPastTheEdgeItsSourceBelongsTo) {
+    // One row: a far wall (0.1) at x < 4, a near surface sloping from 0.90
+    // to 0.94 beyond, brighter further right.
+    const int32_t width = 16;
+    const auto depthAt = [](int32_t x, int32_t) { return x < 4 ? 0.1f : 0.9f + 0.004f * float(x - 4); };
+    const auto colourAt = [](int32_t x, int32_t) { return Grey(x < 4 ? 0.25f : 1.0f); };
+    const ShutterBehind behind = ShutterLookBehind(colourAt, depthAt, width, 1, 10, 0, 20.0f, 0.0f, -1.0f, kTol);
+    EXPECT_EQ(behind.distance, 7.0f);
+    EXPECT_EQ(behind.colour.c0, 0.25f);
+    // Ahead it meets no edge before the frame ends.
+    EXPECT_EQ(ShutterLookBehind(colourAt, depthAt, width, 1, 10, 0, 20.0f, 0.0f, 1.0f, kTol).distance, HUGE_VALF);
+    // Too short a motion to have uncovered anything behind that edge.
+    EXPECT_EQ(ShutterLookBehind(colourAt, depthAt, width, 1, 10, 0, 6.0f, 0.0f, -1.0f, kTol).distance, HUGE_VALF);
 
-TEST(ShutterPixel, PullAveragesOnlyTheFarSurfacePresent) {
-    const ShutterSample farA{Grey(0.2f), 1.0f, 0.1f}, farB{Grey(0.4f), 0.5f, 0.14f};
-    const ShutterSample nearC{Grey(0.9f), 1.0f, 0.8f}, unknown{Grey(5.0f), 0.0f, 0.0f};
-    const ShutterSample* children[4] = {&farA, &nearC, &farB, &unknown};
-    const ShutterSample p = ShutterPull(children);
-    EXPECT_NEAR(p.colour.c0, (0.2f + 0.5f * 0.4f) / 1.5f, 1e-6f);
-    EXPECT_NEAR(p.depth, (0.1f + 0.5f * 0.14f) / 1.5f, 1e-6f);
-    EXPECT_EQ(p.confidence, 1.0f);
-
-    const ShutterSample* edge[4] = {&unknown, nullptr, nullptr, nullptr};
-    EXPECT_EQ(ShutterPull(edge).confidence, 0.0f);
-    const ShutterSample thin{Grey(0.3f), 0.25f, 0.5f};
-    const ShutterSample* alone[4] = {&thin, nullptr, &unknown, nullptr};
-    EXPECT_EQ(ShutterPull(alone).confidence, 0.25f);
-}
-
-TEST(ShutterPixel, PushTakesTheUnknownShareFromTheCoarseSample) {
-    // Four coarse pixels of greys 0, 1, 2, 3; fine pixel 1 of a row samples
-    // at coarse x 0.25.
-    const auto at = [](int32_t u, int32_t v) { return Grey(float(u + 2 * v)); };
-    const ShutterColour s = ShutterCoarseSample(at, 1, 1, 2, 2);
-    EXPECT_FLOAT_EQ(s.c0, 0.25f * 1.0f + 0.25f * 2.0f);
-    // Pixel 0 samples at -0.25: the edge repeats.
-    EXPECT_FLOAT_EQ(ShutterCoarseSample(at, 0, 0, 2, 2).c0, 0.0f);
-    ShutterSample half{Grey(1.0f), 0.25f, 0.0f};
-    ShutterPush(half, Grey(3.0f));
-    EXPECT_FLOAT_EQ(half.colour.c0, 0.25f + 0.75f * 3.0f);
-}
-
-TEST(ShutterPixel, LandingWeightsSumToOneAndARestingSourceKeepsItsPixel) {
-    const ShutterLanding still = ShutterLand(5, 7, 0.0f, 0.0f, -0.4f);
-    EXPECT_EQ(still.x, 5);
-    EXPECT_EQ(still.y, 7);
-    EXPECT_EQ(still.w[0], 1.0f);
-    EXPECT_EQ(still.w[1] + still.w[2] + still.w[3], 0.0f);
-    const ShutterLanding moved = ShutterLand(5, 7, 10.0f, -3.0f, 0.375f);  // lands at (8.75, 5.875)
-    EXPECT_EQ(moved.x, 8);
-    EXPECT_EQ(moved.y, 5);
-    EXPECT_NEAR(moved.w[0] + moved.w[1] + moved.w[2] + moved.w[3], 1.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(moved.w[3], 0.75f * 0.875f);
-    EXPECT_EQ(ShutterInstants(0.5f), kShutterMinInstants);
-    EXPECT_EQ(ShutterInstants(230.0f), 92);
-    EXPECT_EQ(ShutterInstants(1e6f), kShutterMaxInstants);
-    EXPECT_EQ(ShutterInstant(0, 4), -0.375f);
-    EXPECT_EQ(ShutterInstant(3, 4), 0.375f);
+    // Where the edge cannot have passed by a slice's end, the hole is the
+    // surface stretching: its own colour.
+    ShutterHoles holes{behind, behind, Grey(1.0f), 20.0f};
+    EXPECT_EQ(ShutterHoleColour(holes, kShutterSlices - 1).c0, 0.25f);  // 10 px travelled by the end
+    EXPECT_EQ(ShutterHoleColour(holes, kShutterSlices / 2).c0, 1.0f);   // 1.25 px by then
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 
 #include "common/PixelRGBA.h"
 #include "common/WorkerPool.h"
-#include "shutter/ShutterFill.h"
-#include "shutter/ShutterSources.h"
+#include "previous/shutter/ShutterFill.h"
+#include "previous/shutter/ShutterSources.h"
 
-namespace tessaroon {
+namespace tessaroon::shutter_v1 {
 
 class ShutterInstantTiles {
 public:
@@ -49,4 +49,4 @@ private:
     std::vector<int32_t> changedInstants_;  // per tile
 };
 
-}  // namespace tessaroon
+}  // namespace tessaroon::shutter_v1

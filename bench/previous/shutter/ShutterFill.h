@@ -9,9 +9,9 @@
 
 #include "common/PixelRGBA.h"
 #include "common/WorkerPool.h"
-#include "shutter/ShutterPixel.h"
+#include "previous/shutter/ShutterPixel.h"
 
-namespace tessaroon {
+namespace tessaroon::shutter_v1 {
 
 inline constexpr int32_t kShutterTile = kShutterTileSize;
 
@@ -50,4 +50,4 @@ private:
     std::vector<ShutterLevel> levels_;
 };
 
-}  // namespace tessaroon
+}  // namespace tessaroon::shutter_v1

@@ -1,9 +1,9 @@
-#include "shutter/ShutterFill.h"
+#include "previous/shutter/ShutterFill.h"
 
 #include <algorithm>
 #include <cstddef>
 
-namespace tessaroon {
+namespace tessaroon::shutter_v1 {
 
 namespace {
 
@@ -148,4 +148,4 @@ void ShutterFill::Restore(WorkerPool& pool, const std::vector<int32_t>& changed)
     }
 }
 
-}  // namespace tessaroon
+}  // namespace tessaroon::shutter_v1

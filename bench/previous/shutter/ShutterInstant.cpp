@@ -1,13 +1,13 @@
-#include "shutter/ShutterInstant.h"
+#include "previous/shutter/ShutterInstant.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 
-#include "shutter/ShutterPixel.h"
+#include "previous/shutter/ShutterPixel.h"
 
-namespace tessaroon {
+namespace tessaroon::shutter_v1 {
 
 namespace {
 
@@ -185,4 +185,4 @@ void ShutterInstantTiles::Finish(WorkerPool& pool, const PixelRGBA* colour, cons
     });
 }
 
-}  // namespace tessaroon
+}  // namespace tessaroon::shutter_v1
