@@ -30,11 +30,15 @@ bool ValidInput(const SmearInput& input, const SmearOutput& output) {
            output.height == input.height;
 }
 
-// One tile's pixels while their sources arrive: kept per thread from tile to tile.
+// One tile's pixels while their sources arrive: kept per thread from tile to
+// tile. Slices are stored slice by slice, so a mover's run along a row
+// meets them one after another.
 struct TileState {
     std::vector<ShutterSlice> slices = std::vector<ShutterSlice>(size_t(kTilePixels) * kShutterSlices);
     std::vector<double> acc = std::vector<double>(size_t(kTilePixels) * 4);
     std::vector<uint8_t> resting = std::vector<uint8_t>(kTilePixels);  // own source not yet added
+    std::vector<uint8_t> open = std::vector<uint8_t>(kTilePixels);     // slices not yet covered for good
+    int32_t openPixels = 0;  // pixels with an open slice: at none the tile is done
 };
 
 // The render's tile states, one per thread that asks, freed with the render.
@@ -57,8 +61,9 @@ private:
 
 class TileRenderer {
 public:
-    TileRenderer(const ShutterSources& s, const PixelRGBA* colour, float tolerance, PixelRGBA* out)
-        : s_(s), colour_(colour), tolerance_(tolerance), out_(out) {}
+    TileRenderer(const ShutterSources& s, const PixelRGBA* colour, const std::vector<PixelRGBA>& moverColour,
+                 float tolerance, PixelRGBA* out)
+        : s_(s), colour_(colour), moverColour_(moverColour), tolerance_(tolerance), out_(out) {}
 
     void Render(int32_t tx, int32_t ty, const uint32_t* first, const uint32_t* last,
                 TileState& state) const {
@@ -67,13 +72,18 @@ public:
         for (int32_t y = y0; y < y1; ++y) {
             for (int32_t x = x0; x < x1; ++x) {
                 const int32_t li = (y - y0) * kTile + (x - x0);
-                std::fill_n(state.slices.begin() + ptrdiff_t(li) * kShutterSlices, kShutterSlices,
-                            ShutterEmptySlice());
+                for (int32_t k = 0; k < kShutterSlices; ++k) state.slices[size_t(k * kTilePixels + li)] = ShutterEmptySlice();
                 std::fill_n(state.acc.begin() + ptrdiff_t(li) * 4, 4, 0.0);
                 state.resting[size_t(li)] = s_.Moves(Index(x, y)) ? 0 : 1;
+                state.open[size_t(li)] = kShutterSlices;
             }
         }
-        for (const uint32_t* e = first; e != last; ++e) Land(s_.movers[*e], x0, y0, x1, y1, state);
+        state.openPixels = (x1 - x0) * (y1 - y0);
+        // Nearer surfaces come first: once every slice of every pixel is
+        // covered, nothing later in the list can show.
+        for (const uint32_t* e = first; e != last && state.openPixels > 0; ++e) {
+            Land(s_.movers[*e], moverColour_[*e], x0, y0, x1, y1, state);
+        }
         for (int32_t y = y0; y < y1; ++y) {
             for (int32_t x = x0; x < x1; ++x) {
                 const int32_t li = (y - y0) * kTile + (x - x0);
@@ -88,16 +98,23 @@ private:
 
     void AddResting(int32_t x, int32_t y, int32_t li, TileState& state) const {
         const size_t i = Index(x, y);
-        ShutterAddResting(&state.slices[size_t(li) * kShutterSlices], &state.acc[size_t(li) * 4],
-                          tolerance_, ColourOf(colour_[i]), s_.depth[i]);
+        Closed(li, ShutterAddResting(&state.slices[size_t(li)], kTilePixels, &state.acc[size_t(li) * 4],
+                                     tolerance_, ColourOf(colour_[i]), s_.depth[i]),
+               state);
         state.resting[size_t(li)] = 0;
     }
 
+    static void Closed(int32_t li, int32_t slices, TileState& state) {
+        if (slices == 0) return;
+        state.open[size_t(li)] = uint8_t(state.open[size_t(li)] - slices);
+        if (state.open[size_t(li)] == 0) --state.openPixels;
+    }
+
     // Every pixel of the tile the mover covers, each slice it covers it in.
-    void Land(const ShutterMover& m, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+    void Land(const ShutterMover& m, const PixelRGBA& colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
               TileState& state) const {
         const ShutterPath path = ShutterPathOf(m);
-        const ShutterColour c = ColourOf(colour_[size_t(m.pixel)]);
+        const ShutterColour c = ColourOf(colour);
         const double half = std::fabs(double(path.ma)) * 0.5;
         const int32_t majorLo = path.xMajor ? x0 : y0, majorHi = path.xMajor ? x1 : y1;
         const int32_t minorLo = path.xMajor ? y0 : x0, minorHi = path.xMajor ? y1 : x1;
@@ -107,22 +124,28 @@ private:
         for (int32_t p = pFirst; p <= pLast; ++p) {
             ShutterColumn col;
             if (!ShutterColumnOf(path, p, &col)) continue;
-            const int32_t q0 = int32_t(std::floor(col.b));
+            // The column's coverage in each slice it meets, shared by both rows.
+            const int32_t kFirst = ShutterSliceAt(col.t0), kLast = ShutterSliceAt(col.t1);
+            float along[kShutterSlices];
+            for (int32_t k = kFirst; k <= kLast; ++k) along[k] = ShutterSliceCoverage(path, p, col, k);
+            const int32_t q0 = ShutterFloor(col.b);
             for (int32_t q = std::max(q0, minorLo); q <= std::min(q0 + 1, minorHi - 1); ++q) {
                 const float across = ShutterTent(col.b - float(q));
                 if (!(across > 0.0f)) continue;
                 const int32_t x = path.xMajor ? p : q, y = path.xMajor ? q : p;
                 const int32_t li = (y - y0) * kTile + (x - x0);
+                if (state.open[size_t(li)] == 0) continue;
                 if (state.resting[size_t(li)] != 0 &&
                     ShutterBefore(s_.depth[Index(x, y)], y, x, m.depth, m.y, m.x)) {
                     AddResting(x, y, li, state);
                 }
-                ShutterSlice* slices = &state.slices[size_t(li) * kShutterSlices];
+                ShutterSlice* slices = &state.slices[size_t(li)];
                 double* acc = &state.acc[size_t(li) * 4];
-                for (int32_t k = ShutterSliceAt(col.t0); k <= ShutterSliceAt(col.t1); ++k) {
-                    const float w = ShutterSliceCoverage(path, p, col, k) * across;
-                    ShutterAdd(slices[k], acc, tolerance_, w, c, m.depth);
+                int32_t closed = 0;
+                for (int32_t k = kFirst; k <= kLast; ++k) {
+                    closed += ShutterAdd(slices[k * kTilePixels], acc, tolerance_, along[k] * across, c, m.depth) ? 1 : 0;
                 }
+                Closed(li, closed, state);
             }
         }
     }
@@ -139,12 +162,13 @@ private:
             h->length = std::sqrt(mx * mx + my * my);
         };
         const ShutterColour r =
-            ShutterFinish(&state.slices[size_t(li) * kShutterSlices], &state.acc[size_t(li) * 4], holes);
+            ShutterFinish(&state.slices[size_t(li)], kTilePixels, &state.acc[size_t(li) * 4], holes);
         return {r.c0, r.c1, r.c2, r.alpha};
     }
 
     const ShutterSources& s_;
     const PixelRGBA* colour_;
+    const std::vector<PixelRGBA>& moverColour_;  // colour_[movers[k].pixel], beside each mover
     float tolerance_;
     PixelRGBA* out_;
 };
@@ -169,7 +193,16 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     // copied out whole, so it may be the source plane.
     std::vector<PixelRGBA> result(in.sourcePlane, in.sourcePlane + n);
     const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget);
-    const TileRenderer renderer(sources, in.sourcePlane, s.depthTolerance, result.data());
+    // Each mover's colour beside it: tiles meet movers in depth order, far
+    // apart in the frame, and one fetch per mover is enough.
+    std::vector<PixelRGBA> moverColour(sources.movers.size());
+    pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
+        const size_t count = moverColour.size();
+        for (size_t k = count * size_t(part) / pool.size(); k < count * size_t(part + 1) / pool.size(); ++k) {
+            moverColour[k] = in.sourcePlane[size_t(sources.movers[k].pixel)];
+        }
+    });
+    const TileRenderer renderer(sources, in.sourcePlane, moverColour, s.depthTolerance, result.data());
     TileStates states;
     for (const ShutterTileRows& rows : tiling.bands) {
         if (poll && poll()) return kSmearCancelled;

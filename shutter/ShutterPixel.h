@@ -19,6 +19,13 @@ struct ShutterColour {
     float c0, c1, c2, alpha;
 };
 
+// floor(v) for v well within int32's range, without a library call (the
+// baseline instruction set has no rounding instruction).
+TESSAROON_HOST_DEVICE inline int32_t ShutterFloor(float v) {
+    const int32_t t = int32_t(v);
+    return float(t) > v ? t - 1 : t;
+}
+
 // The tent max(0, 1 - |u|): how much a unit square at offset u overlaps a
 // pixel along one axis.
 TESSAROON_HOST_DEVICE inline float ShutterTent(float u) {
@@ -42,12 +49,13 @@ TESSAROON_HOST_DEVICE inline float ShutterTentArea(float u) {
 // minor axis: a(t) = a0 + t ma, b(t) = b0 + t mb for t in [-1/2, 1/2].
 struct ShutterPath {
     float a0, ma, b0, mb;
+    float perMajor;  // 1 / ma: moments per pixel along the major axis
     bool xMajor;
 };
 
 TESSAROON_HOST_DEVICE inline ShutterPath ShutterPathOf(const ShutterMover& m) {
-    if (fabsf(m.mx) >= fabsf(m.my)) return {float(m.x), m.mx, float(m.y), m.my, true};
-    return {float(m.y), m.my, float(m.x), m.mx, false};
+    if (fabsf(m.mx) >= fabsf(m.my)) return {float(m.x), m.mx, float(m.y), m.my, 1.0f / m.mx, true};
+    return {float(m.y), m.my, float(m.x), m.mx, 1.0f / m.my, false};
 }
 
 // Where a mover meets line p of its major axis: the moments [t0, t1] of the
@@ -58,29 +66,31 @@ TESSAROON_HOST_DEVICE inline ShutterPath ShutterPathOf(const ShutterMover& m) {
 // still add up to exactly one at every moment.
 struct ShutterColumn {
     float t0, t1, b;
+    bool whole;  // the whole tent lies within the shutter: nothing was cut off
 };
 
 TESSAROON_HOST_DEVICE inline bool ShutterColumnOf(const ShutterPath& s, int32_t p, ShutterColumn* c) {
     const float d = float(p) - s.a0;
-    float t0 = (d - 1.0f) / s.ma, t1 = (d + 1.0f) / s.ma;
+    float t0 = (d - 1.0f) * s.perMajor, t1 = (d + 1.0f) * s.perMajor;
     if (t0 > t1) {
         const float swap = t0;
         t0 = t1;
         t1 = swap;
     }
+    const bool whole = t0 > -0.5f && t1 < 0.5f;
     if (t0 < -0.5f) t0 = -0.5f;
     if (t1 > 0.5f) t1 = 0.5f;
     if (!(t0 < t1)) return false;
-    float tc = d / s.ma;
+    float tc = d * s.perMajor;
     if (tc < t0) tc = t0;
     if (tc > t1) tc = t1;
-    *c = {t0, t1, s.b0 + tc * s.mb};
+    *c = {t0, t1, s.b0 + tc * s.mb, whole};
     return true;
 }
 
 // The slices [first, last] the window of a column meets.
 TESSAROON_HOST_DEVICE inline int32_t ShutterSliceAt(float t) {
-    const int32_t k = int32_t(floorf((t + 0.5f) * float(kShutterSlices)));
+    const int32_t k = int32_t((t + 0.5f) * float(kShutterSlices));  // not negative: a truncation floors
     return k < 0 ? 0 : (k >= kShutterSlices ? kShutterSlices - 1 : k);
 }
 
@@ -93,10 +103,15 @@ TESSAROON_HOST_DEVICE inline float ShutterSliceCoverage(const ShutterPath& s, in
     const float s0 = c.t0 > lo ? c.t0 : lo;
     const float s1 = c.t1 < hi ? c.t1 : hi;
     if (!(s0 < s1)) return 0.0f;
+    // The whole tent within one slice: its area is one.
+    if (c.whole && s0 == c.t0 && s1 == c.t1) return float(kShutterSlices) * fabsf(s.perMajor);
     const float d = float(p) - s.a0;
     const float area = ShutterTentArea(s1 * s.ma - d) - ShutterTentArea(s0 * s.ma - d);
-    return area * float(kShutterSlices) / s.ma;
+    return area * float(kShutterSlices) * s.perMajor;
 }
+
+// Coverage left free below this is dropped: the slice counts as covered.
+inline constexpr float kShutterNegligibleFree = 1.0f / 1024.0f;
 
 // One slice of one receiving pixel while its surfaces arrive nearest first:
 // the open layer (sources within the depth tolerance of its nearest one,
@@ -114,9 +129,10 @@ TESSAROON_HOST_DEVICE inline ShutterSlice ShutterEmptySlice() {
 }
 
 // The open layer takes its coverage, at most what is free, in its average
-// colour, into the pixel's sum over slices.
-TESSAROON_HOST_DEVICE inline void ShutterClose(ShutterSlice& s, double acc[4]) {
-    if (!(s.weight > 0.0f)) return;
+// colour, into the pixel's sum over slices. True when that leaves nothing
+// free: nothing that arrives later shows in this slice.
+TESSAROON_HOST_DEVICE inline bool ShutterClose(ShutterSlice& s, double acc[4]) {
+    if (!(s.weight > 0.0f)) return false;
     const float covered = s.weight < 1.0f ? s.weight : 1.0f;
     const float take = covered < s.free ? covered : s.free;
     const float scale = take / s.weight;
@@ -125,18 +141,22 @@ TESSAROON_HOST_DEVICE inline void ShutterClose(ShutterSlice& s, double acc[4]) {
     acc[2] += double(scale * s.sum.c2);
     acc[3] += double(scale * s.sum.alpha);
     s.free = s.free - take;
+    // What little is left would only tint the slice by less than a step of
+    // a 10-bit value: the slice is done.
+    if (s.free < kShutterNegligibleFree) s.free = 0.0f;
     s.weight = 0.0f;
     s.sum = {0.0f, 0.0f, 0.0f, 0.0f};
+    return !(s.free > 0.0f);
 }
 
 // A source's coverage w of the pixel in this slice, arriving in the
-// composite order: nearer surfaces have all arrived before it.
-TESSAROON_HOST_DEVICE inline void ShutterAdd(ShutterSlice& s, double acc[4], float tolerance,
+// composite order: nearer surfaces have all arrived before it. True when it
+// closed the slice for good (see ShutterClose).
+TESSAROON_HOST_DEVICE inline bool ShutterAdd(ShutterSlice& s, double acc[4], float tolerance,
                                              float w, const ShutterColour& c, float depth) {
-    if (!(w > 0.0f) || !(s.free > 0.0f)) return;
+    if (!(w > 0.0f) || !(s.free > 0.0f)) return false;
     if (s.weight > 0.0f && !(depth >= s.front - tolerance)) {
-        ShutterClose(s, acc);
-        if (!(s.free > 0.0f)) return;
+        if (ShutterClose(s, acc)) return true;
     }
     if (!(s.weight > 0.0f)) s.front = depth;
     s.weight = s.weight + w;
@@ -144,13 +164,19 @@ TESSAROON_HOST_DEVICE inline void ShutterAdd(ShutterSlice& s, double acc[4], flo
     s.sum.c1 = s.sum.c1 + w * c.c1;
     s.sum.c2 = s.sum.c2 + w * c.c2;
     s.sum.alpha = s.sum.alpha + w * c.alpha;
+    return false;
 }
 
-// A resting source covers its own pixel in every slice.
-TESSAROON_HOST_DEVICE inline void ShutterAddResting(ShutterSlice* slices, double acc[4],
-                                                    float tolerance, const ShutterColour& c,
-                                                    float depth) {
-    for (int32_t k = 0; k < kShutterSlices; ++k) ShutterAdd(slices[k], acc, tolerance, 1.0f, c, depth);
+// A resting source covers its own pixel in every slice; slice k of the pixel
+// is slices[k * stride]. Returns how many slices it closed for good.
+TESSAROON_HOST_DEVICE inline int32_t ShutterAddResting(ShutterSlice* slices, int32_t stride,
+                                                       double acc[4], float tolerance,
+                                                       const ShutterColour& c, float depth) {
+    int32_t closed = 0;
+    for (int32_t k = 0; k < kShutterSlices; ++k) {
+        closed += ShutterAdd(slices[k * stride], acc, tolerance, 1.0f, c, depth) ? 1 : 0;
+    }
+    return closed;
 }
 
 // What lies behind the edge a pixel's own source belongs to, seen from the
@@ -221,8 +247,8 @@ TESSAROON_HOST_DEVICE inline ShutterBehind ShutterLookBehind(const ColourAt& col
     const int32_t steps = int32_t(reach);
     float previous = own;
     for (int32_t step = 1; step <= steps; ++step) {
-        const int32_t qx = int32_t(floorf(float(x) + float(step) * ux + 0.5f));
-        const int32_t qy = int32_t(floorf(float(y) + float(step) * uy + 0.5f));
+        const int32_t qx = ShutterFloor(float(x) + float(step) * ux + 0.5f);
+        const int32_t qy = ShutterFloor(float(y) + float(step) * uy + 0.5f);
         if (qx < 0 || qy < 0 || qx >= width || qy >= height) break;
         const float d = depthAt(qx, qy);
         if (d < previous - kShutterEdgeStep && d < own - tolerance) {
@@ -231,8 +257,8 @@ TESSAROON_HOST_DEVICE inline ShutterBehind ShutterLookBehind(const ColourAt& col
             // with how far inside the edge this pixel lies: close to the
             // edge what is hidden is most likely what shows beside it,
             // further in the mean around it is the better guess.
-            const int32_t cx = int32_t(floorf(float(x) + float(step + 1) * ux + 0.5f));
-            const int32_t cy = int32_t(floorf(float(y) + float(step + 1) * uy + 0.5f));
+            const int32_t cx = ShutterFloor(float(x) + float(step + 1) * ux + 0.5f);
+            const int32_t cy = ShutterFloor(float(y) + float(step + 1) * uy + 0.5f);
             const int32_t radius = step < kShutterUncoveredRadius ? step : kShutterUncoveredRadius;
             // A few samples a side, however wide the square.
             const int32_t stride = radius / kShutterUncoveredSamples + 1;
@@ -280,18 +306,18 @@ TESSAROON_HOST_DEVICE inline const ShutterColour& ShutterHoleColour(const Shutte
 // holes(&h) fills in the pixel's holes; it is only asked when some slice has
 // one.
 template <class Holes>
-TESSAROON_HOST_DEVICE inline ShutterColour ShutterFinish(ShutterSlice* slices, double acc[4],
-                                                         const Holes& holes) {
+TESSAROON_HOST_DEVICE inline ShutterColour ShutterFinish(ShutterSlice* slices, int32_t stride,
+                                                         double acc[4], const Holes& holes) {
     bool any = false;
     for (int32_t k = 0; k < kShutterSlices; ++k) {
-        ShutterClose(slices[k], acc);
-        any = any || slices[k].free > 0.0f;
+        ShutterClose(slices[k * stride], acc);
+        any = any || slices[k * stride].free > 0.0f;
     }
     if (any) {
         ShutterHoles h;
         holes(&h);
         for (int32_t k = 0; k < kShutterSlices; ++k) {
-            const float hole = slices[k].free;
+            const float hole = slices[k * stride].free;
             if (!(hole > 0.0f)) continue;
             const ShutterColour& c = ShutterHoleColour(h, k);
             acc[0] += double(hole * c.c0);

@@ -55,7 +55,9 @@ TESSAROON_HOST_DEVICE inline void ShutterGatherThread(const ShutterGatherArgs& a
     for (int32_t k = 0; k < kShutterSlices; ++k) slices[k] = ShutterEmptySlice();
     double acc[4] = {0.0, 0.0, 0.0, 0.0};
     bool resting = !ShutterMoves(a.motionX[i], a.motionY[i]);
-    for (uint64_t e = first; e < last; ++e) {
+    // Slices not yet covered for good; at none, nothing later shows.
+    int32_t open = kShutterSlices;
+    for (uint64_t e = first; e < last && open > 0; ++e) {
         const ShutterMover m = a.movers[a.entries[e]];
         const ShutterPath path = ShutterPathOf(m);
         ShutterColumn col;
@@ -63,16 +65,16 @@ TESSAROON_HOST_DEVICE inline void ShutterGatherThread(const ShutterGatherArgs& a
         const float across = ShutterTent(col.b - float(path.xMajor ? y : x));
         if (!(across > 0.0f)) continue;
         if (resting && ShutterBefore(a.depth[i], y, x, m.depth, m.y, m.x)) {
-            ShutterAddResting(slices, acc, a.tolerance, ShutterDeviceColour(a.source, x, y), a.depth[i]);
+            open -= ShutterAddResting(slices, 1, acc, a.tolerance, ShutterDeviceColour(a.source, x, y), a.depth[i]);
             resting = false;
         }
         const ShutterColour c = ShutterDeviceColour(a.source, m.pixel % a.width, m.pixel / a.width);
         for (int32_t k = ShutterSliceAt(col.t0); k <= ShutterSliceAt(col.t1); ++k) {
             const float w = ShutterSliceCoverage(path, path.xMajor ? x : y, col, k) * across;
-            ShutterAdd(slices[k], acc, a.tolerance, w, c, m.depth);
+            open -= ShutterAdd(slices[k], acc, a.tolerance, w, c, m.depth) ? 1 : 0;
         }
     }
-    if (resting) ShutterAddResting(slices, acc, a.tolerance, ShutterDeviceColour(a.source, x, y), a.depth[i]);
+    if (resting) ShutterAddResting(slices, 1, acc, a.tolerance, ShutterDeviceColour(a.source, x, y), a.depth[i]);
     const auto colourAt = [&](int32_t u, int32_t v) { return ShutterDeviceColour(a.source, u, v); };
     const auto depthAt = [&](int32_t u, int32_t v) { return a.depth[int64_t(v) * a.width + u]; };
     const auto holes = [&](ShutterHoles* h) {
@@ -82,7 +84,7 @@ TESSAROON_HOST_DEVICE inline void ShutterGatherThread(const ShutterGatherArgs& a
         h->own = ShutterSurfaceAround(colourAt, depthAt, a.width, a.height, x, y, a.tolerance);
         h->length = sqrtf(mx * mx + my * my);
     };
-    const ShutterColour r = ShutterFinish(slices, acc, holes);
+    const ShutterColour r = ShutterFinish(slices, 1, acc, holes);
     // Device pixels hold blue, green, red, alpha.
     out = float4{r.c2, r.c1, r.c0, r.alpha};
 }

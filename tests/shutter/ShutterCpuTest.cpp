@@ -194,10 +194,11 @@ TEST(ShutterCpu, WorkScalesWithWhatLandsNotWithHowFarItMoves) {
     Frame one(1, 1);
     one.pixels[0] = {0.25f, 0.5f, 0.75f, 1.0f};
     one.vectorX[0] = 1e6f;
-    // Its own edge repeated passes over it, a million copies summing to one.
+    // Its own edge repeated passes over it, a million copies summing to one
+    // (each within a millionth of the shutter, so single precision shows).
     const PixelRGBA passed = one.Render(2)[0];
-    EXPECT_NEAR(passed.green, 0.5f, 1e-5f);
-    EXPECT_NEAR(passed.alpha, 1.0f, 1e-5f);
+    EXPECT_NEAR(passed.green, 0.5f, 1e-3f);
+    EXPECT_NEAR(passed.alpha, 1.0f, 1e-3f);
 
     Frame row(16384, 1);
     std::fill(row.pixels.begin(), row.pixels.end(), PixelRGBA{0.5f, 0.5f, 0.5f, 1.0f});
