@@ -1,6 +1,8 @@
 // The two blur models side by side, in the same run, on the scenes
 // compositors meet at 1920 x 1080 and 3840 x 2160: the Shutter model's time
-// against the smear's on the same frame and threads.
+// against the smear's on the same frame and threads, and against the Shutter
+// model's first version (frozen in previous/shutter/), with the peak heap of
+// each.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "PeakHeap.h"
 #include "common/WorkerPool.h"
+#include "previous/shutter/ShutterCpu.h"
 #include "shutter/ShutterCpu.h"
 #include "smear/OrderedSmearCpu.h"
 
@@ -20,26 +24,37 @@ unsigned ThreadsFor(const benchmark::State& state) {
     return state.range(1) == 0 ? HardwareThreads() : unsigned(state.range(1));
 }
 
-template <bool kShutter>
+enum class Model { Smear, Shutter, FirstShutter };
+
+template <Model kModel>
 void BM_BlurModel(benchmark::State& state, Scene scene) {
     const BenchFrame& f = SceneFrame(scene, int32_t(state.range(0)));
     RenderSettings s = f.settings;
-    s.blurModel = kShutter ? kBlurModelShutter : kBlurModelSmear;
+    s.blurModel = kModel == Model::Smear ? kBlurModelSmear : kBlurModelShutter;
     WorkerPool pool(ThreadsFor(state));
     std::vector<PixelRGBA> result(f.pixels.size());
     const SmearOutput out{result.data(), f.width, f.height};
+    ResetPeakHeap();
     for (auto _ : state) {
-        const int32_t code = kShutter ? ShutterCpu(pool, s, f.Input(), out, {})
-                                      : OrderedSmearCpu(pool, s, f.Input(), out, {});
+        int32_t code = kSmearDone;
+        switch (kModel) {
+            case Model::Smear: code = OrderedSmearCpu(pool, s, f.Input(), out, {}); break;
+            case Model::Shutter: code = ShutterCpu(pool, s, f.Input(), out, {}); break;
+            case Model::FirstShutter: code = shutter_v1::ShutterCpu(pool, s, f.Input(), out, {}); break;
+        }
         if (code != kSmearDone) state.SkipWithError("the render failed");
         benchmark::ClobberMemory();
     }
+    ReportPeakHeap(state);
     state.counters["MP/s"] = benchmark::Counter(double(f.width) * double(f.height) * 1e-6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_Smear(benchmark::State& state, Scene scene) { BM_BlurModel<false>(state, scene); }
-void BM_Shutter(benchmark::State& state, Scene scene) { BM_BlurModel<true>(state, scene); }
+void BM_Smear(benchmark::State& state, Scene scene) { BM_BlurModel<Model::Smear>(state, scene); }
+void BM_Shutter(benchmark::State& state, Scene scene) { BM_BlurModel<Model::Shutter>(state, scene); }
+void BM_FirstShutter(benchmark::State& state, Scene scene) {
+    BM_BlurModel<Model::FirstShutter>(state, scene);
+}
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"width", "threads"});
@@ -50,10 +65,13 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_CAPTURE(BM_Smear, pan, Scene::LongPan)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Shutter, pan, Scene::LongPan)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FirstShutter, pan, Scene::LongPan)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Smear, objects, Scene::SmallObjects)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Shutter, objects, Scene::SmallObjects)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FirstShutter, objects, Scene::SmallObjects)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Smear, diagonal, Scene::LongDiagonal)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Shutter, diagonal, Scene::LongDiagonal)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FirstShutter, diagonal, Scene::LongDiagonal)->Apply(Sizes);
 
 }  // namespace
 }  // namespace tessaroon::bench

@@ -2,14 +2,11 @@
 
 #include <cstring>
 
+#include "common/HostMessage.h"
+
 namespace tessaroon {
 
-void ReportSuiteFailure(PF_OutData* outData) {
-    if (outData == nullptr) return;
-    static_assert(sizeof(kSuiteFailureMessage) <= sizeof(outData->return_msg));
-    std::memcpy(outData->return_msg, kSuiteFailureMessage, sizeof(kSuiteFailureMessage));
-    outData->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-}
+void ReportSuiteFailure(PF_OutData* outData) { ShowHostMessage(outData, kSuiteFailureMessage); }
 
 ScopedSuiteBase::ScopedSuiteBase(const PF_InData* inData, PF_OutData* outData,
                                  const char* name, A_long version)

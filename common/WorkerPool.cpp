@@ -1,6 +1,14 @@
 #include "common/WorkerPool.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
+#include <bit>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -134,8 +142,34 @@ bool WorkerPool::ParallelFor(int64_t count, const Item& item, const Poll& poll) 
     return s.done.load() == count;
 }
 
+namespace {
+
+// The processors this process may run on: a render farm or container that
+// holds it to fewer than the machine has gains nothing from more threads.
+unsigned UsableProcessors() {
+#if defined(_WIN32)
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+        return unsigned(std::popcount(uint64_t(process)));
+    }
+#elif defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 unsigned HardwareThreads() {
-    const unsigned n = std::thread::hardware_concurrency();
+    unsigned n = UsableProcessors();
+    // A host may cap one render's threads (a shared node): a whole number from 1.
+    if (const char* cap = std::getenv(kThreadsVariable)) {
+        char* end = nullptr;
+        const long limit = std::strtol(cap, &end, 10);
+        if (end != cap && *end == '\0' && limit >= 1 && unsigned(limit) < n) n = unsigned(limit);
+    }
     return n > 0 ? n : 1;
 }
 

@@ -40,7 +40,11 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-// The hardware's thread count, at least 1.
+// The environment variable that caps a render's threads.
+inline constexpr char kThreadsVariable[] = "TESSAROON_THREADS";
+
+// Threads a render uses: the processors this process may run on, at most
+// $TESSAROON_THREADS when that is a whole number from 1; at least 1.
 unsigned HardwareThreads();
 
 // Test seam: when set, called before each worker thread starts with its index;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/HostMessage.h"
 #include "decode/DepthDecode.h"
 #include "common/WorkerPool.h"
 #include "decode/PixelWorld.h"
@@ -75,7 +76,8 @@ void ForRowBlocks(WorkerPool& pool, int32_t height, Rows rows) {
     });
 }
 
-PF_Err FullRender(const PF_InData* inData, const RenderSettings& s, const FrameWorlds& w) {
+PF_Err FullRender(const PF_InData* inData, PF_OutData* outData, const RenderSettings& s,
+                  const FrameWorlds& w) {
     const int32_t width = w.output->width;
     const int32_t height = w.output->height;
     const size_t n = size_t(width) * size_t(height);
@@ -110,6 +112,9 @@ PF_Err FullRender(const PF_InData* inData, const RenderSettings& s, const FrameW
         case kSmearCancelled: return PF_Interrupt_CANCEL;
         case kSmearBadInput: return PF_Err_BAD_CALLBACK_PARAM;
         case kSmearOutOfMemory: return PF_Err_OUT_OF_MEMORY;
+        case kSmearTooManySources:
+            ShowHostMessage(outData, kTooManySourcesMessage);
+            return PF_Err_OUT_OF_MEMORY;
         default: break;
     }
     ForRowBlocks(pool, height, [&](int32_t first, int32_t last) {
@@ -123,7 +128,7 @@ PF_Err FullRender(const PF_InData* inData, const RenderSettings& s, const FrameW
 
 }  // namespace
 
-PF_Err RenderCpuFrame(const PF_InData* inData, const RenderSettings& s,
+PF_Err RenderCpuFrame(const PF_InData* inData, PF_OutData* outData, const RenderSettings& s,
                       const FrameWorlds& w) {
     // An empty output, or one without pixels, is a valid request with nothing to draw.
     if (w.output == nullptr || w.output->width <= 0 || w.output->height <= 0 ||
@@ -142,7 +147,7 @@ PF_Err RenderCpuFrame(const PF_InData* inData, const RenderSettings& s,
                 TintedFallback(s, w);
                 return PF_Err_NONE;
             }
-            return FullRender(inData, s, w);
+            return FullRender(inData, outData, s, w);
     }
 }
 

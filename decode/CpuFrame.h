@@ -12,7 +12,12 @@ namespace tessaroon {
 // Renders with settings already completed (layers, format, offsets). Running
 // out of memory raises std::bad_alloc, a worker thread that cannot start its
 // own exception; the module's entry turns them into host codes.
-PF_Err RenderCpuFrame(const PF_InData* inData, const RenderSettings& settings,
+// A failure the user can act on also leaves a message in outData (may be null).
+PF_Err RenderCpuFrame(const PF_InData* inData, PF_OutData* outData, const RenderSettings& settings,
                       const FrameWorlds& worlds);
+
+inline constexpr char kTooManySourcesMessage[] =
+    "Tessaroon: the motion reaches too far beyond the frame (more than 67,108,864 moving "
+    "sources); lower Vector Max Displacement or Blur Multiplier.";
 
 }  // namespace tessaroon

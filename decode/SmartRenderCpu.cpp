@@ -25,7 +25,7 @@ PF_Err SmartRenderCpu(PF_InData* inData, PF_OutData* outData, PF_SmartRenderExtr
     QueryWorldFormats(inData, outData, &worlds, &settings);
     if (const PF_Err rows = CheckWorldRows(worlds, settings.pixelFormat)) return rows;
     CompleteFrameSettings(worlds, LayerPresence::HostPixels, &settings);
-    return RenderCpuFrame(inData, settings, worlds);
+    return RenderCpuFrame(inData, outData, settings, worlds);
 }
 
 }  // namespace tessaroon

@@ -85,7 +85,7 @@ PF_Err RenderDeviceWorldsOnCpu(const DeviceQueue& queue, PF_InData* inData, PF_O
     // The copies hold device pixels: every one of them in the output's format.
     copies.sourceFormat = copies.vectorsFormat = copies.depthFormat = settings.pixelFormat;
     CompleteFrameSettings(copies, LayerPresence::HostPixels, &settings);
-    const PF_Err err = RenderCpuFrame(inData, settings, copies);
+    const PF_Err err = RenderCpuFrame(inData, outData, settings, copies);
     if (err != PF_Err_NONE) return err;
     ReverseChannels(&output);
 

@@ -230,6 +230,10 @@ int32_t ShutterCpu(WorkerPool& pool, const RenderSettings& settings, const Smear
     if (!ValidInput(input, output)) return kSmearBadInput;
     try {
         return Render(pool, settings, input, output, abort);
+    } catch (const ShutterSourcesOverflow&) {
+        return kSmearTooManySources;
+    } catch (const TileIndexOverflow&) {
+        return kSmearTooManySources;
     } catch (const std::bad_alloc&) {
         return kSmearOutOfMemory;
     }

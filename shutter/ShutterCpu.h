@@ -13,7 +13,9 @@
 
 namespace tessaroon {
 
-// The same inputs, outputs and codes as the smear. The abort check is asked
+// The same inputs, outputs and codes as the smear, and kSmearTooManySources
+// when the motion would take more sources or index entries than a render
+// may hold (reaching far beyond the frame). The abort check is asked
 // on the calling thread before the work, between bands and between the tiles
 // it takes; resultPlane is written only on kSmearDone and may be the source
 // plane.

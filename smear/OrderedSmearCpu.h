@@ -41,6 +41,7 @@ enum SmearCode : int32_t {
     kSmearCancelled = 1,
     kSmearBadInput = 2,
     kSmearOutOfMemory = 3,
+    kSmearTooManySources = 4,  // the Shutter model: motion reaching too far beyond the frame
 };
 
 // Returns a SmearCode. Running out of memory (or a band's tile index past its

@@ -67,9 +67,9 @@ int RunDemo(const Options& options) {
     host::Host& host = session.host();
     const std::vector<ParamInfo> params = DescribeParams(host.params());
     for (const char* s : kDemoSettings) ApplySetting(host, DemoSetting(params, s));
-    const ParamSetting finalRender = DemoSetting(params, "Output Mode=Final Render");
-    const ParamSetting vectorsView = DemoSetting(params, "Output Mode=Raw Vectors");
-    const ParamSetting depthView = DemoSetting(params, "Output Mode=Adjusted Depth");
+    const ParamSetting finalRender = OutputModeSetting(params, "Final Render");
+    const ParamSetting vectorsView = OutputModeSetting(params, "Raw Vectors");
+    const ParamSetting depthView = OutputModeSetting(params, "Adjusted Depth");
     const ParamSetting smear = DemoSetting(params, "Blur Model=Smear");
     const ParamSetting shutter = DemoSetting(params, "Blur Model=Shutter");
 

@@ -61,7 +61,9 @@ int RunParams(const Options& options) {
     }
     std::printf("\nSet them with --set NAME=VALUE or --set INDEX=VALUE: numbers within the range,\n"
                 "popups by choice text or number, checkboxes on/off; layers take images\n"
-                "(--vectors, --depth).\n");
+                "(--vectors, --depth). A name two parameters share takes the index.\n"
+                "Hidden: declared for projects saved with it, never shown by a host and\n"
+                "ignored when rendering.\n");
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "cli/plan/Progress.h"
 #include "cli/plan/SequenceRunner.h"
 #include "cli/platform/PhysicalMemory.h"
+#include "cli/platform/Processors.h"
 #include "cli/platform/SignalCancel.h"
 #include "cli/session/FrameRenderer.h"
 #include "cli/session/LayerPrefetch.h"
@@ -84,6 +85,8 @@ int RunRender(const Options& options) {
         std::fputs(kPassUsage, stdout);
         return 0;
     }
+    // Before the module starts any frame: it reads the cap at every render.
+    if (args.threads > 0) CapFrameThreads(args.threads);
     ModuleSession primary(options.modulePath);
     RenderPlan plan = MakeRenderPlan(args, DescribeParams(primary.host().params()));
     std::unique_ptr<ImageCodec> codec = MakeImageCodec({plan.compression});
@@ -99,7 +102,7 @@ int RunRender(const Options& options) {
                      plan.output.path(r.frame).c_str(), r.why.c_str());
     }
     if (frames.leftOut() > 0) {
-        const int64_t asked = plan.frames.count();
+        const int64_t asked = AskedFrames(plan);
         std::fprintf(stderr,
                      "%" PRId64 " of %" PRId64 " frame%s already written, left as %s (--skip-existing)\n",
                      frames.leftOut(), asked, asked == 1 ? "" : "s",
@@ -109,12 +112,16 @@ int RunRender(const Options& options) {
     SignalCancel signals;
     const int64_t total = frames.count();
     const int jobs = ChooseJobs(total, primary.threadedRendering(), plan.jobs,
-                                std::thread::hardware_concurrency(), BytesPerFrame(plan),
+                                UsableProcessors(), BytesPerFrame(plan),
                                 PhysicalMemory());
+    // Said before the first frame starts: a long frame is not a hung tool.
     if (plan.sequence && total > 0) {
         std::fprintf(stderr, "rendering %" PRId64 " frame%s of %dx%d at %s, %d at a time\n", total,
                      total == 1 ? "" : "s", plan.width, plan.height, DepthText(plan.bits).c_str(),
                      jobs);
+    } else if (total > 0) {
+        std::fprintf(stderr, "rendering %s (%dx%d at %s)\n", plan.output.path(0).c_str(), plan.width,
+                     plan.height, DepthText(plan.bits).c_str());
     }
     void* gpuData = plan.gpu ? SetUpGpu(primary.host()) : nullptr;
     const StillLayers stills = LoadStillLayers(plan, *codec);

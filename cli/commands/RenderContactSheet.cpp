@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 void CheckContactSheet(const RenderPlan& plan, ImageCodec& codec) {
     const std::string& sheet = plan.contactSheet;
     if (sheet.empty()) return;
-    const fs::path parent = fs::path(sheet).parent_path();
-    std::error_code ec;
-    if (!parent.empty() && !fs::is_directory(parent, ec)) {
-        throw ToolError(kExitOutput, "cannot write the contact sheet " + sheet + ": the folder " +
-                                         parent.string() + " does not exist");
-    }
     const std::string problem = codec.WriteProblem(sheet);
     if (!problem.empty()) {
         throw ToolError(kExitOutput, "cannot write the contact sheet " + sheet + ": " + problem);
@@ -40,7 +34,7 @@ void WriteContactSheet(const std::string& modulePath, const RenderPlan& plan, in
     cpu.gpu = false;
     FrameRenderer renderer(host, cpu, cancel);
     auto view = [&](const char* mode) {
-        ApplySetting(host, ParseSetting(params, std::string("Output Mode=") + mode));
+        ApplySetting(host, OutputModeSetting(params, mode));
         return std::move(renderer.Render(LoadFrameLayers(cpu, codec, stills, frame)).world);
     };
     const auto result = view("Final Render");

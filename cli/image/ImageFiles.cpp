@@ -1,9 +1,24 @@
 #include "cli/image/ImageFiles.h"
 
+#include <filesystem>
+
+#include "cli/common/ToolError.h"
 #include "cli/image/WorldConvert.h"
 #include "cli/platform/AtomicFile.h"
 
 namespace tessaroon::cli {
+
+void MakeFolderFor(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        throw ToolError(kExitOutput, "cannot write " + path + ": cannot make the folder " +
+                                         folder.string() + (ec ? ": " + ec.message() : ""));
+    }
+}
 
 std::unique_ptr<host::HostWorld> LoadWorld(ImageCodec& codec, const std::string& path,
                                            const std::vector<std::string>& picks,
@@ -22,6 +37,7 @@ std::unique_ptr<host::HostWorld> ImageWorld(const PixelImage& image, const std::
 }
 
 void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path) {
+    MakeFolderFor(path);
     const PixelImage image = FromWorld(world);
     WriteAtomically(path, [&](const std::string& temp) { codec.Write(image, temp, path); });
 }

@@ -24,6 +24,10 @@ std::unique_ptr<host::HostWorld> ImageWorld(const PixelImage& image, const std::
 // Writes the world as RGBA in the format `path`'s extension names, at the
 // world's depth where the format holds it. The file appears complete or not
 // at all; a failure leaves an earlier file at `path` as it was.
+// Makes the folder `path` goes in, and the ones above it, when missing.
+// Throws ToolError (output) naming the path when it cannot.
+void MakeFolderFor(const std::string& path);
+
 void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path);
 
 }  // namespace tessaroon::cli

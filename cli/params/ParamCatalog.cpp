@@ -48,17 +48,16 @@ std::string Suggestion(const std::vector<ParamInfo>& params, const std::string& 
     return best != nullptr ? "; did you mean \"" + best->name + "\"?" : "";
 }
 
-const ParamInfo* PreferVisible(const std::vector<const ParamInfo*>& found, const std::string& key) {
-    std::vector<const ParamInfo*> visible;
+// A name two parameters share is no name: taking one of them silently would
+// set what the user may not have meant.
+const ParamInfo* OnlyOne(const std::vector<const ParamInfo*>& found, const std::string& key) {
+    if (found.size() == 1) return found[0];
+    std::string list;
     for (const ParamInfo* p : found) {
-        if (!p->hidden) visible.push_back(p);
+        list += (list.empty() ? "" : ", ") + std::to_string(p->index) + (p->hidden ? " (hidden)" : "");
     }
-    const auto& pool = visible.empty() ? found : visible;
-    if (pool.size() == 1) return pool[0];
-    std::string indices;
-    for (const ParamInfo* p : pool) indices += (indices.empty() ? "" : ", ") + std::to_string(p->index);
     throw ToolError(kExitUsage, "more than one parameter is named \"" + key +
-                                    "\": give its index instead (" + indices + ")");
+                                    "\": " + list + "; give the index instead ('tessaroon params' lists them)");
 }
 
 }  // namespace
@@ -101,10 +100,10 @@ std::vector<ParamInfo> DescribeParams(const std::deque<host::ParamState>& params
     return out;
 }
 
-const ParamInfo& FindParam(const std::vector<ParamInfo>& params, const std::string& key) {
+std::vector<const ParamInfo*> MatchParams(const std::vector<ParamInfo>& params, const std::string& key) {
     if (IsIndexText(key)) {
         const int index = std::stoi(key);
-        if (index >= 1 && size_t(index) < params.size()) return params[size_t(index)];
+        if (index >= 1 && size_t(index) < params.size()) return {&params[size_t(index)]};
         if (index == 0) {
             throw ToolError(kExitUsage, "parameter 0 is the source layer: give it as SOURCE");
         }
@@ -117,10 +116,23 @@ const ParamInfo& FindParam(const std::vector<ParamInfo>& params, const std::stri
             if (p.index == 0) continue;  // the host's own entry for the source
             if (ignoreCase ? Lower(p.name) == Lower(key) : p.name == key) found.push_back(&p);
         }
-        if (!found.empty()) return *PreferVisible(found, key);
+        if (!found.empty()) return found;
     }
     throw ToolError(kExitUsage, "the effect has no parameter \"" + key + "\"" +
                                     Suggestion(params, key) + " ('tessaroon params' lists them)");
+}
+
+const ParamInfo& FindParam(const std::vector<ParamInfo>& params, const std::string& key) {
+    return *OnlyOne(MatchParams(params, key), key);
+}
+
+std::string SharedNameError(const std::vector<const ParamInfo*>& found, const std::string& key) {
+    try {
+        OnlyOne(found, key);
+    } catch (const ToolError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 const char* KindName(ParamKind kind) {

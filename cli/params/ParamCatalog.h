@@ -28,11 +28,15 @@ struct ParamInfo {
 
 std::vector<ParamInfo> DescribeParams(const std::deque<host::ParamState>& params);
 
-// By index ("4") or displayed name: exact first, then ignoring case. Where a
-// hidden control shares its name with a visible one, the visible one wins.
-// Throws ToolError (usage) for unknown or ambiguous keys, suggesting the
-// nearest name.
+// By index ("4") or displayed name: exact first, then ignoring case. Throws
+// ToolError (usage) for unknown keys, suggesting the nearest name, and for a
+// name more than one parameter has (hidden ones too), listing them.
 const ParamInfo& FindParam(const std::vector<ParamInfo>& params, const std::string& key);
+// Every parameter the key names (one for an index); throws ToolError (usage)
+// when none.
+std::vector<const ParamInfo*> MatchParams(const std::vector<ParamInfo>& params, const std::string& key);
+// The message that refuses a name several parameters share.
+std::string SharedNameError(const std::vector<const ParamInfo*>& found, const std::string& key);
 
 const char* KindName(ParamKind kind);
 // A value as the parameter shows it: decimals of a float slider, a popup's

@@ -115,7 +115,33 @@ ParamSetting ParseSetting(const std::vector<ParamInfo>& params, const std::strin
     if (eq == std::string::npos || eq == 0) {
         throw ToolError(kExitUsage, "--set takes NAME=VALUE, not \"" + assignment + "\"");
     }
-    return ParseValue(FindParam(params, assignment.substr(0, eq)), assignment.substr(eq + 1));
+    const std::string key = assignment.substr(0, eq), value = assignment.substr(eq + 1);
+    const std::vector<const ParamInfo*> found = MatchParams(params, key);
+    if (found.size() == 1) return ParseValue(*found.front(), value);
+    // A shared name is settled by the value when only one of them takes it
+    // ("Output Mode=Raw Vectors"); when several do it names none of them, and
+    // when none does the shown one's refusal says what it takes.
+    std::vector<ParamSetting> taken;
+    for (const ParamInfo* p : found) {
+        try {
+            taken.push_back(ParseValue(*p, value));
+        } catch (const ToolError&) {
+        }
+    }
+    if (taken.size() == 1) return taken.front();
+    if (taken.empty()) {
+        for (const ParamInfo* p : found) {
+            if (!p->hidden) return ParseValue(*p, value);
+        }
+    }
+    throw ToolError(kExitUsage, SharedNameError(found, key));
+}
+
+ParamSetting OutputModeSetting(const std::vector<ParamInfo>& params, const std::string& choice) {
+    for (const ParamInfo* p : MatchParams(params, "Output Mode")) {
+        if (!p->hidden) return ParseValue(*p, choice);
+    }
+    throw ToolError(kExitModule, "the module shows no \"Output Mode\" control");
 }
 
 void ApplySetting(host::Host& host, const ParamSetting& s) {

@@ -28,6 +28,10 @@ ParamSetting ParseSetting(const std::vector<ParamInfo>& params, const std::strin
 
 // Sets a slider, popup or checkbox value in the host; layers are the
 // caller's, as they need worlds.
+// The shown "Output Mode" control set to `choice`, for the tool's own views;
+// a hidden control of that name is left alone. Throws ToolError (module).
+ParamSetting OutputModeSetting(const std::vector<ParamInfo>& params, const std::string& choice);
+
 void ApplySetting(host::Host& host, const ParamSetting& setting);
 
 }  // namespace tessaroon::cli

@@ -8,7 +8,11 @@
 namespace tessaroon::cli {
 
 std::vector<int> ExistingOutputs(const RenderPlan& plan) {
-    if (plan.output.isSequence()) return FramesOnDisk(plan.output, plan.frames);
+    if (plan.output.isSequence()) {
+        std::vector<int> frames = FramesOnDisk(plan.output, plan.frames);
+        std::erase_if(frames, [&](int frame) { return !Asked(plan, frame); });
+        return frames;
+    }
     std::error_code ec;
     if (std::filesystem::exists(plan.output.path(plan.frames.first), ec)) return {plan.frames.first};
     return {};
@@ -16,7 +20,7 @@ std::vector<int> ExistingOutputs(const RenderPlan& plan) {
 
 FrameList FramesToRender(const RenderPlan& plan, const FinishedCheck& check,
                          std::vector<RedoneFrame>* redone) {
-    if (!plan.skipExisting) return FrameList(plan.frames);
+    if (!plan.skipExisting) return FrameList(plan.frames, plan.skippedFrames);
     std::vector<int> finished = ExistingOutputs(plan);
     // A folder at an output's name is no finished frame: writing it fails.
     std::erase_if(finished, [&](int frame) {
@@ -28,6 +32,8 @@ FrameList FramesToRender(const RenderPlan& plan, const FinishedCheck& check,
         redone->push_back({frame, std::move(why)});
         return true;
     });
+    finished.insert(finished.end(), plan.skippedFrames.begin(), plan.skippedFrames.end());
+    std::sort(finished.begin(), finished.end());
     return FrameList(plan.frames, std::move(finished));
 }
 

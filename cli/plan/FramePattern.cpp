@@ -1,13 +1,18 @@
 #include "cli/plan/FramePattern.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 
+#include "cli/common/Text.h"
 #include "cli/common/ToolError.h"
+#include "cli/platform/FileIdentity.h"
 
 namespace tessaroon::cli {
 
 namespace {
+
+constexpr int64_t kMostListedFrames = 100000000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,9 +34,27 @@ bool ParseInt(const std::string& text, int* value) {
 
 }  // namespace
 
-FramePattern::FramePattern(const std::string& text) : text_(text) {
+FramePattern::FramePattern(const std::string& text, bool marks) : text_(text) {
     std::string* out = &prefix_;
+    // Marks count only in the file's own name, not in the folders above it.
+    const size_t name = text.find_last_of(kPathSeparators) == std::string::npos
+                            ? 0
+                            : text.find_last_of(kPathSeparators) + 1;
     for (size_t i = 0; i < text.size(); ++i) {
+        if (marks && i >= name && (text[i] == '#' || text[i] == '@')) {
+            size_t run = 1;
+            while (i + run < text.size() && text[i + run] == text[i]) ++run;
+            if (hasField_) {
+                throw ToolError(kExitUsage, "the frame pattern '" + text +
+                                                "' holds more than one frame number field");
+            }
+            zeroPad_ = true;
+            width_ = text[i] == '#' && run == 1 ? 4 : int(run);
+            hasField_ = true;
+            out = &suffix_;
+            i += run - 1;
+            continue;
+        }
         if (text[i] != '%') {
             *out += text[i];
             continue;
@@ -81,6 +104,49 @@ FrameRange ParseFrameRange(const std::string& text) {
         throw ToolError(kExitUsage, "--frames " + text + " ends before it starts");
     }
     return range;
+}
+
+bool FrameSpec::asks(int frame) const {
+    return frame >= range.first && frame <= range.last &&
+           !std::binary_search(skipped.begin(), skipped.end(), frame);
+}
+
+FrameSpec ParseFrameSpec(const std::string& text) {
+    // Each piece as a range and a step; one plain range is the common case
+    // and skips nothing.
+    struct Piece {
+        FrameRange range;
+        int step;
+    };
+    std::vector<Piece> pieces;
+    for (const std::string& piece : Split(text, ',')) {
+        const size_t x = piece.find('x');
+        int step = 1;
+        if (x != std::string::npos && (!ParseInt(piece.substr(x + 1), &step) || step < 1)) {
+            throw ToolError(kExitUsage, "--frames: the step of '" + piece + "' is no whole number from 1");
+        }
+        pieces.push_back({ParseFrameRange(piece.substr(0, x)), step});
+    }
+    FrameSpec spec;
+    spec.range = pieces.front().range;
+    for (const Piece& p : pieces) {
+        spec.range.first = std::min(spec.range.first, p.range.first);
+        spec.range.last = std::max(spec.range.last, p.range.last);
+    }
+    if (pieces.size() == 1 && pieces.front().step == 1) return spec;
+    if (spec.range.count() > kMostListedFrames) {
+        throw ToolError(kExitUsage, "--frames " + text + " spans more than 100000000 frames; "
+                                    "lists and steps take fewer");
+    }
+    // Marked frame by frame: lists and steps name frames, not spans of millions.
+    std::vector<bool> asked(size_t(spec.range.count()), false);
+    for (const Piece& p : pieces) {
+        for (int64_t f = p.range.first; f <= p.range.last; f += p.step) asked[size_t(f - spec.range.first)] = true;
+    }
+    for (size_t i = 0; i < asked.size(); ++i) {
+        if (!asked[i]) spec.skipped.push_back(int(spec.range.first + int64_t(i)));
+    }
+    return spec;
 }
 
 }  // namespace tessaroon::cli

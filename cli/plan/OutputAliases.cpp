@@ -24,6 +24,7 @@ std::map<FileIdentity, Input> InputFiles(const RenderPlan& plan) {
     for (const LayerInput& l : plan.layers) {
         const int64_t count = l.pattern.isSequence() ? plan.frames.count() : 1;
         for (int64_t i = 0; i < count; ++i) {
+            if (!Asked(plan, plan.frames.at(i))) continue;
             const std::string path = l.pattern.path(plan.frames.at(i));
             inputs.try_emplace(IdentifyFile(path), Input{l.label, path});
         }
@@ -45,6 +46,7 @@ void CheckOutputFramesApart(const RenderPlan& plan) {
     std::map<std::string, int> entries;
     for (int64_t i = 0; i < plan.frames.count(); ++i) {
         const int frame = plan.frames.at(i);
+        if (!Asked(plan, frame)) continue;
         const std::string path = plan.output.path(frame);
         const auto [at, fresh] = entries.try_emplace(EntryPlace(path), frame);
         if (fresh) continue;

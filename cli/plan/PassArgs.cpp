@@ -43,7 +43,9 @@ const char* const kPassUsage =
     "                     blender: 1e10); distances that are not finite always do\n"
     "Vectors converted by any of these reach the module as raw pixels over the\n"
     "shutter, with \"Vector Channel Mapping=Raw Vectors (Float)\" and \"Blur\n"
-    "Multiplier=1\" unless --set gives them.\n";
+    "Multiplier=1\" unless --set gives them; a renderer preset (--from) also\n"
+    "sets \"Blur Model=Shutter\", the blur a real shutter gives, unless --set\n"
+    "gives the model (the module's own default is the Smear).\n";
 
 namespace {
 

@@ -21,13 +21,19 @@ namespace fs = std::filesystem;
 
 std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-void CheckFramesExist(const LayerInput& layer, FrameRange frames) {
+void CheckFramesExist(const LayerInput& layer, const RenderPlan& plan) {
+    const FrameRange frames = plan.frames;
     if (!layer.pattern.isSequence()) {
         const std::string path = layer.pattern.path(0);
         if (!fs::exists(path)) throw ToolError(kExitInput, "cannot read " + path + ": no such file");
         return;
     }
-    const MissingFrames missing = FindMissing(FramesOnDisk(layer.pattern, frames), frames);
+    // Frames a list or step skips count as there.
+    std::vector<int> present = FramesOnDisk(layer.pattern, frames);
+    present.insert(present.end(), plan.skippedFrames.begin(), plan.skippedFrames.end());
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    const MissingFrames missing = FindMissing(present, frames);
     if (missing.count == 0) return;
     std::string list;
     for (size_t i = 0; i < missing.first.size(); ++i) {
@@ -36,16 +42,20 @@ void CheckFramesExist(const LayerInput& layer, FrameRange frames) {
     if (missing.count > int64_t(missing.first.size())) list += ", ...";
     throw ToolError(kExitInput, "the " + layer.label + " sequence " + layer.pattern.text() +
                                     " is missing " + std::to_string(missing.count) + " of " +
-                                    std::to_string(frames.count()) + " frames: " + list);
+                                    std::to_string(AskedFrames(plan)) + " frames: " + list);
 }
 
 void CheckOutput(const RenderPlan& plan, ImageCodec& codec) {
+    // A missing folder is made when the first frame is written; one that is
+    // a file cannot be.
     const std::string first = plan.output.path(plan.frames.first);
-    const fs::path parent = fs::path(first).parent_path();
-    std::error_code ec;
-    if (!parent.empty() && !fs::is_directory(parent, ec)) {
-        throw ToolError(kExitOutput, "cannot write " + first + ": the folder " + parent.string() +
-                                         " does not exist");
+    for (fs::path up = fs::path(first).parent_path(); !up.empty(); up = up.parent_path()) {
+        std::error_code ec;
+        const fs::file_status st = fs::status(up, ec);
+        if (fs::exists(st) && !fs::is_directory(st)) {
+            throw ToolError(kExitOutput, "cannot write " + first + ": " + up.string() + " is not a folder");
+        }
+        if (fs::exists(st) || up == up.parent_path()) break;
     }
     const std::string problem = codec.WriteProblem(first);
     if (!problem.empty()) throw ToolError(kExitOutput, "cannot write " + first + ": " + problem);
@@ -87,7 +97,7 @@ void CheckLayerSize(const LayerInput& layer, const std::string& path, int width,
 
 std::vector<std::string> Preflight(RenderPlan& plan, ImageCodec& codec) {
     SettlePresetLayers(plan, codec);
-    for (const LayerInput& l : plan.layers) CheckFramesExist(l, plan.frames);
+    for (const LayerInput& l : plan.layers) CheckFramesExist(l, plan);
     CheckOutput(plan, codec);
     const int frame = plan.frames.first;
     const std::string sourcePath = plan.layers.front().pattern.path(frame);

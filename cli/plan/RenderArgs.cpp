@@ -12,7 +12,7 @@ namespace tessaroon::cli {
 const char* const kRenderUsage =
     "usage: tessaroon render SOURCE [--vectors FILE] [--depth FILE] -o OUT\n"
     "           [--bits 8|16|32] [--set NAME=VALUE]... [--origin LAYER=X,Y]...\n"
-    "           [--frames A-B] [--gpu] [--jobs N] [--compression NAME]\n"
+    "           [--frames A-B] [--gpu] [--jobs N] [--threads N] [--compression NAME]\n"
     "           [--vector-channels X,Y[,Z,W]] [--depth-channel C]\n"
     "           [--skip-existing] [--contact-sheet FILE] [--extra-args TEXT]\n"
     "           [pass options below]\n"
@@ -28,6 +28,8 @@ const char* const kRenderUsage =
     "--depth-channel  the channel of the depth pass that becomes R = G = B\n"
     "--gpu            set up a CUDA device and ask for the GPU render, as a host would\n"
     "--jobs           frames rendered at once (default: as many as pays)\n"
+    "--threads        worker threads for one frame (default: the processors the\n"
+    "                 tool may use, or $TESSAROON_THREADS): caps it on a shared node\n"
     "--compression    of OpenEXR output, all lossless: none, rle, zips, zip (default)\n"
     "                 or piz; the Windows tool writes every choice uncompressed\n"
     "--skip-existing  leave frames whose output file exists as they are: resumes an\n"
@@ -106,7 +108,7 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args) {
         } else if (option == "--origin") {
             r.origins.push_back(ParseOrigin(value()));
         } else if (option == "--frames") {
-            r.frames = ParseFrameRange(value());
+            r.frames = ParseFrameSpec(value());
         } else if (option == "--gpu") {
             if (inlineValue) throw ToolError(kExitUsage, "--gpu takes no value");
             r.gpu = true;
@@ -114,6 +116,11 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args) {
             const std::string v = value();
             if (!ParseInt(v, &r.jobs) || r.jobs < 1) {
                 throw ToolError(kExitUsage, "--jobs takes a whole number from 1, not '" + v + "'");
+            }
+        } else if (option == "--threads") {
+            const std::string v = value();
+            if (!ParseInt(v, &r.threads) || r.threads < 1) {
+                throw ToolError(kExitUsage, "--threads takes a whole number from 1, not '" + v + "'");
             }
         } else if (option == "--compression") {
             r.compression = Lower(value());

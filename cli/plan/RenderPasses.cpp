@@ -106,12 +106,14 @@ std::string Describe(const VectorConvention& v) {
 }
 
 // A parameter value converted layers need, unless the user gave one.
+// A module without the parameter may do without it when `why` is given.
 void SetUnlessGiven(RenderPlan& plan, const std::vector<ParamInfo>& params, const char* name,
-                    const char* value) {
+                    const char* value, const char* why = nullptr) {
     const ParamInfo* param = nullptr;
     try {
         param = &FindParam(params, name);
     } catch (const ToolError&) {
+        if (why != nullptr) return;
         throw ToolError(kExitModule, std::string("the module has no parameter \"") + name +
                                          "\", which converted vectors need");
     }
@@ -119,7 +121,9 @@ void SetUnlessGiven(RenderPlan& plan, const std::vector<ParamInfo>& params, cons
         if (s.index == param->index) return;
     }
     plan.settings.insert(plan.settings.begin(), ParseValue(*param, value));
-    plan.passes.notes.push_back(std::string("  with \"") + name + "=" + value + "\" (--set changes it)");
+    plan.passes.notes.push_back(std::string("  with \"") + name + "=" + value + "\"" +
+                                (why != nullptr ? std::string(", ") + why : std::string()) +
+                                " (--set changes it)");
 }
 
 }  // namespace
@@ -142,6 +146,11 @@ void PlanPasses(RenderPlan& plan, const PassArgs& a, const std::vector<ParamInfo
         plan.passes.notes.push_back(Describe(*plan.passes.vectors));
         SetUnlessGiven(plan, params, "Vector Channel Mapping", "Raw Vectors (Float)");
         SetUnlessGiven(plan, params, "Blur Multiplier", "1");
+        // A renderer's passes promise a physical shutter: the model that
+        // gives one, where the module's own default stays the smear.
+        if (a.preset != PassPreset::None) {
+            SetUnlessGiven(plan, params, "Blur Model", "Shutter", "the blur a real shutter gives");
+        }
     } else if (vectors != nullptr && vectors->channels.size() == 4) {
         Usage("four --vector-channels hold two vectors: give --vector-direction for both pairs, "
               "e.g. to-previous,from-next");

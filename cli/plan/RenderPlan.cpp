@@ -1,5 +1,6 @@
 #include "cli/plan/RenderPlan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -54,6 +55,14 @@ void PlaceOrigin(RenderPlan& plan, const std::vector<ParamInfo>& params, const s
 
 }  // namespace
 
+int64_t AskedFrames(const RenderPlan& plan) {
+    return plan.frames.count() - int64_t(plan.skippedFrames.size());
+}
+
+bool Asked(const RenderPlan& plan, int frame) {
+    return !std::binary_search(plan.skippedFrames.begin(), plan.skippedFrames.end(), frame);
+}
+
 const LayerInput* FindLayer(const RenderPlan& plan, int index) {
     for (const LayerInput& l : plan.layers) {
         if (l.paramIndex == index) return &l;
@@ -91,10 +100,16 @@ RenderPlan MakeRenderPlan(const RenderArgs& args, const std::vector<ParamInfo>& 
     for (const auto& [name, origin] : args.origins) PlaceOrigin(plan, params, name, origin);
     PlanPasses(plan, args.passes, params);
 
-    plan.output = FramePattern(args.output);
+    plan.output = FramePattern(args.output, args.frames.has_value());
+    // With --frames, '#' and '@' runs are frame fields too; without, a still
+    // may hold them in its name.
+    if (args.frames) {
+        for (LayerInput& l : plan.layers) l.pattern = FramePattern(l.pattern.text(), true);
+    }
     plan.bits = args.bits;
     plan.gpu = args.gpu;
     plan.jobs = args.jobs;
+    plan.threads = args.threads;
     plan.compression = args.compression;
     if (!plan.compression.empty() &&
         Lower(std::filesystem::path(args.output).extension().string()) != ".exr") {
@@ -104,10 +119,11 @@ RenderPlan MakeRenderPlan(const RenderArgs& args, const std::vector<ParamInfo>& 
     plan.contactSheet = args.contactSheet;
     plan.sequence = args.frames.has_value();
     if (plan.sequence) {
-        plan.frames = *args.frames;
-        if (plan.frames.count() > 1 && !plan.output.isSequence()) {
+        plan.frames = args.frames->range;
+        plan.skippedFrames = args.frames->skipped;
+        if (args.frames->count() > 1 && !plan.output.isSequence()) {
             throw ToolError(kExitUsage, "the output " + args.output + " names one file for " +
-                                            std::to_string(plan.frames.count()) +
+                                            std::to_string(args.frames->count()) +
                                             " frames: give it a frame field (out.%04d.exr)");
         }
     } else {

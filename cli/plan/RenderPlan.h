@@ -35,17 +35,23 @@ struct RenderPlan {
     std::optional<Origin> outputOrigin;
     std::vector<ParamSetting> settings;  // sliders, popups, checkboxes in order given
     FrameRange frames;                   // 0-0 for a single frame without --frames
+    std::vector<int> skippedFrames;      // within frames, not asked for (lists, steps)
     bool sequence = false;               // --frames was given
     int bits = 0;                        // 0 until Preflight settles it
     int width = 0;                       // the first source frame's, from Preflight
     int height = 0;
     bool gpu = false;
     int jobs = 0;             // requested; 0: chosen by the tool
+    int threads = 0;          // one frame's worker threads; 0: the module's own count
     std::string compression;  // of OpenEXR output; empty: the codec's default
     PassPlan passes;
     bool skipExisting = false;  // frames whose output exists are left as they are
     std::string contactSheet;   // a four-panel preview of the first frame, if given
 };
+
+// The frames asked for: the span less the frames lists and steps skip.
+int64_t AskedFrames(const RenderPlan& plan);
+bool Asked(const RenderPlan& plan, int frame);
 
 // The layer given for parameter `index`, or null.
 LayerInput* FindLayer(RenderPlan& plan, int index);

@@ -1,5 +1,6 @@
 #include "cli/session/FrameRenderer.h"
 
+#include <cstring>
 #include <vector>
 
 #include "cli/common/ToolError.h"
@@ -31,6 +32,13 @@ StillLayers LoadStillLayers(const RenderPlan& plan, ImageCodec& codec) {
         }
     }
     return stills;
+}
+
+// What the module asked the host to show with its error, if anything.
+static std::string ModuleMessage(const PF_OutData& out) {
+    if ((out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) == 0) return "";
+    const std::string text(out.return_msg, strnlen(out.return_msg, sizeof(out.return_msg)));
+    return text.empty() ? "" : ": " + text;
 }
 
 std::string HostErrorText(PF_Err err) {
@@ -105,7 +113,7 @@ RenderedFrame FrameRenderer::Render(FrameLayers frameLayers) {
                                           (plan_.sequence ? "frame " + std::to_string(frame) + " (" +
                                                                 sourcePath + ")"
                                                           : sourcePath) +
-                                          " with error " + HostErrorText(r.err()));
+                                          " with error " + HostErrorText(r.err()) + ModuleMessage(r.out));
     }
     result.renderedOnGpu = r.renderedOnGpu;
     return result;

@@ -114,11 +114,14 @@ const ErrorCase kCases[] = {
     {"out of range by index", {"render", "@in.png", "-o", "@out.png", "--set", "9=100"}, 2,
      {"\"Min Blur Samples\" takes values from 2 to 64"}},
     {"bad checkbox", {"render", "@in.png", "-o", "@out.png", "--set", "Invert Depth=maybe"}, 2, {"give on or off"}},
-    {"unknown option", {"render", "@in.png", "-o", "@out.png", "--fast"}, 2, {"render has no option --fast"}},
+    {"unknown option", {"render", "@in.png", "-o", "@out.png", "--fast"}, 2,
+     {"render has no option --fast\ntessaroon: see 'tessaroon render --help'"}},
     {"no output", {"render", "@in.png"}, 2, {"-o OUT"}},
     {"pattern without frames", {"render", "@seq.%04d.png", "-o", "@out.png"}, 2, {"give the frames with --frames"}},
-    {"unknown command", {"blur", "@in.png"}, 2, {"unknown command 'blur'"}},
-    {"output folder missing", {"render", "@in.png", "-o", "@nowhere/out.png"}, 5, {"the folder @nowhere does not exist"}},
+    {"unknown command", {"blur", "@in.png"}, 2, {"unknown command 'blur'\ntessaroon: see 'tessaroon --help'"}},
+    {"no command", {"--module", "@not-a-module.so"}, 2, {"no command given"}},
+    {"an output folder that is a file", {"render", "@in.png", "-o", "@in.png/sub/out.png"}, 5,
+     {"cannot write @in.png/sub/out.png: @in.png is not a folder"}},
     {"unknown output format", {"render", "@in.png", "-o", "@out.nosuchformat"}, 5, {"cannot write @out.nosuchformat"}},
     {"output over its input", {"render", "@in.png", "-o", "@in.png"}, 5, {"would overwrite the source image"}},
     {"a still source as a frame of the output through a linked folder",
@@ -209,6 +212,38 @@ TEST_F(ToolErrors, EachRefusalNamesTheProblemAndLeavesNoOutput) {
         }
         EXPECT_TRUE(Snapshot() == before) << "an input file was changed";
     }
+}
+
+// Help is an answer, not an error: every command has its own, with exit 0,
+// and none of them does its work (demo would render into a folder "--help").
+TEST_F(ToolErrors, EveryCommandAnswersHelpAndTheToolItsVersion) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--help"}, "usage: tessaroon [--module PATH] COMMAND [ARGS]"},
+        {{"-h"}, "COMMAND --help tells more"},
+        {{"--version"}, "tessaroon 1.0.0"},
+        {{"render", "--help"}, "usage: tessaroon render SOURCE"},
+        {{"render", "@in.png", "-h"}, "usage: tessaroon render SOURCE"},
+        {{"info", "--help"}, "usage: tessaroon info"},
+        {{"params", "-h"}, "usage: tessaroon params"},
+        {{"layers", "--help"}, "usage: tessaroon layers FILE..."},
+        {{"demo", "--help"}, "usage: tessaroon demo [DIR]"},
+        {{"demo", "@out-demo", "-h"}, "usage: tessaroon demo [DIR]"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) args.push_back(Expand(a));
+        SCOPED_TRACE(args.back());
+        const ToolRun run = RunToolIn(dir.path().string(), args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_TRUE(Snapshot() == before);
+    for (const std::string& name : dir.List()) EXPECT_EQ(name.find("demo"), std::string::npos) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "--help"));
 }
 
 // Relative patterns are made absolute against the working folder; a folder

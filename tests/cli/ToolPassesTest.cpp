@@ -33,8 +33,10 @@ float MaxDifference(const cli::PixelImage& a, const cli::PixelImage& b) {
     return most;
 }
 
+// What the preset sets besides converting: raw vectors at full length, and
+// the model a real shutter gives.
 const std::vector<std::string> kByHand{"--set", "Vector Channel Mapping=Raw Vectors (Float)", "--set",
-                                       "Blur Multiplier=1"};
+                                       "Blur Multiplier=1", "--set", "Blur Model=Shutter"};
 
 std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -65,17 +67,18 @@ protected:
 };
 
 // The whole frame: the module's output from the Blender file with one flag
-// against the effect's own files rendered by hand. The vectors differ by up
-// to 0.00023 px, so the pixels may differ a little: every channel within
-// 1e-5 (measured: 2.1e-6). The depth view, which the vectors do not touch,
-// bit for bit.
+// against the effect's own files rendered by hand, with the smear on both
+// sides (this is about the conversions, and the smear's output moves least
+// with the vectors). The vectors differ by up to 0.00023 px, so the pixels
+// may differ a little: every channel within 1e-5 (measured: 2.1e-6). The
+// depth view, which the vectors do not touch, bit for bit.
 TEST_F(ToolPasses, ABlenderFileRendersWithOneFlagAsItsPassesConvertedByHand) {
     const std::vector<std::string> byHand = Args({"render", kCrossing + "beauty.exr", "--vectors",
                                                   kCrossing + "vectors.exr", "--depth", kCrossing + "depth.exr"},
                                                  kByHand);
     for (const char* view : {"Final Render", "Adjusted Depth"}) {
         SCOPED_TRACE(view);
-        const std::vector<std::string> mode{"--set", std::string("Output Mode=") + view};
+        const std::vector<std::string> mode{"--set", std::string("28=") + view, "--set", "Blur Model=Smear"};
         const ToolRun blender = RunTool(Args({"render", kBlender, "--from", "blender", "-o", dir / "b.exr"}, mode));
         ASSERT_EQ(blender.exitCode, 0) << blender.err;
         EXPECT_NE(blender.err.find("depth: distance, nearest 5.23400068 becomes 1, farthest 20 becomes 0.05"),
@@ -102,6 +105,15 @@ TEST_F(ToolPasses, ADepthRangeThatMostLikelyIsNotMeantIsWarnedOf) {
 TEST_F(ToolPasses, ThePresetIsItsExplicitOptions) {
     const ToolRun preset = RunTool({"render", kBlender, "--from", "blender", "-o", dir / "preset.exr"});
     ASSERT_EQ(preset.exitCode, 0) << preset.err;
+    // A renderer's passes promise a real shutter: the preset renders the
+    // model that gives one, and says so, unless the model is given.
+    EXPECT_NE(preset.err.find("with \"Blur Model=Shutter\", the blur a real shutter gives (--set changes it)"),
+              std::string::npos) << preset.err;
+    const ToolRun smear = RunTool({"render", kBlender, "--from", "blender", "--set", "Blur Model=Smear", "-o",
+                                   dir / "smear.exr"});
+    ASSERT_EQ(smear.exitCode, 0) << smear.err;
+    EXPECT_EQ(smear.err.find("Blur Model=Shutter"), std::string::npos) << smear.err;
+    EXPECT_GT(MaxDifference(Read(dir / "preset.exr"), Read(dir / "smear.exr")), 0.1f);
     const ToolRun explicitly = RunTool(Args(
         {"render", kBlender + ":ViewLayer.Combined", "--vectors", kBlender + ":ViewLayer.Vector", "--vector-channels",
          "X,Y,Z,W", "--vector-encoding", "raw", "--vector-y", "up", "--vector-direction", "to-previous,from-next",
@@ -117,7 +129,7 @@ TEST_F(ToolPasses, ThePresetIsItsExplicitOptions) {
         std::vector<std::string> options;
         const char* mode;
     } const wrong[] = {{{"--vector-direction", "to-next,from-previous"}, "Output Mode=Raw Vectors"},
-                       {{"--vector-y", "down"}, "Output Mode=Final Render"}};
+                       {{"--vector-y", "down"}, "28=Final Render"}};
     for (const Wrong& w : wrong) {
         SCOPED_TRACE(w.options[0]);
         const std::vector<std::string> mode{"--set", w.mode};

@@ -2,6 +2,9 @@
 // float, against the pixels the module gives through the host directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "DirectRender.h"
 #include "TempDir.h"
 #include "TestImages.h"
@@ -151,6 +154,26 @@ TEST_F(ToolRender, AnOpenExrOutputReachesTheCornersOfItsCoordinates) {
         EXPECT_EQ(std::to_string(h.originX) + "," + std::to_string(h.originY),
                   std::string(origin).substr(7));
     }
+}
+
+// A compositor's way of asking: marks for the frame field, every other
+// frame (the ones between need not exist), an output folder that is made,
+// and one frame's threads capped.
+TEST_F(ToolRender, FrameMarksStepsNewFoldersAndAThreadCap) {
+    for (int f : {1, 3}) {
+        WriteWorldFile(*PatternWorld(16, 8, PF_PixelFormat_ARGB32, LayerKind::Colour, uint32_t(f)),
+                       dir / ("in." + std::to_string(f) + ".png"));
+    }
+    const ToolRun run = RunTool({"render", dir / "in.@.png", "--frames", "1-4x2", "--threads", "1", "-o",
+                                 dir / "made/for/it/out.####.png"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("rendering 2 frames of 16x8"), std::string::npos) << run.err;
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "made/for/it")) {
+        written.push_back(e.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"out.0001.png", "out.0003.png"}));
 }
 
 TEST_F(ToolRender, VectorChannelsArePickedByName) {

@@ -171,6 +171,26 @@ TEST_F(RenderTest, ATileRowBeyondTwoToTheTwentySeventhIsOutOfMemory) {
     EXPECT_EQ(output.storage(), before);
 }
 
+// The Shutter model's cap on moving sources is out of memory to the host,
+// and says what it is.
+TEST_F(RenderTest, ShutterMotionFarBeyondTheFrameSaysWhyItFails) {
+    HostWorld source(64, 48, PF_PixelFormat_ARGB32);
+    HostWorld vectors(64, 48, PF_PixelFormat_ARGB32);
+    vectors.fill({255, 255, 0, 0});  // normalised: +1 right, +1 down
+    Layers(&source, &vectors, nullptr);
+    host->setFloat(kParamMaxDisplacement, 100000.0);
+    host->setFloat(kParamBlurMultiplier, 10.0);
+    Set(kParamBlurModel, 2);
+    HostWorld output(64, 48, PF_PixelFormat_ARGB32);
+    output.fill(kSentinel);
+    const std::vector<uint8_t> before = output.storage();
+    const host::FrameResult r = Render(output);
+    EXPECT_EQ(r.err(), PF_Err_OUT_OF_MEMORY);
+    EXPECT_NE(std::string(r.out.return_msg).find("too far beyond the frame"), std::string::npos)
+        << r.out.return_msg;
+    EXPECT_EQ(output.storage(), before);
+}
+
 TEST_F(RenderFailureTest, PlanesThatCannotBeMadeFailWithTheirCodes) {
     // The output claims a size its pixels do not have. Both roads allocate
     // their planes before reading or writing a pixel, so only the size counts;

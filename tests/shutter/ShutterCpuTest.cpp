@@ -230,16 +230,16 @@ TEST(ShutterCpu, CancelledAtAnyPollLeavesTheResult) {
     }
 }
 
-TEST(ShutterCpu, MotionFarBeyondTheFrameIsOutOfMemoryAtOnce) {
+TEST(ShutterCpu, MotionFarBeyondTheFrameIsRefusedAtOnce) {
     // Every pixel moving a million pixels: copies of the frame's edges that
     // could land in it would number in the trillions. Counted before any is
-    // made, the frame fails as out of memory instead of running for hours.
+    // made, the frame is refused for that instead of running for hours.
     Frame f = Busy(7, 64, 48);
     std::fill(f.vectorX.begin(), f.vectorX.end(), 1e6f);
     std::fill(f.vectorY.begin(), f.vectorY.end(), -1e6f);
     int32_t code = -1;
     const std::vector<PixelRGBA> out = f.Render(2, {}, &code);
-    EXPECT_EQ(code, kSmearOutOfMemory);
+    EXPECT_EQ(code, kSmearTooManySources);
     for (const PixelRGBA& p : out) ASSERT_EQ(p.red, -9.0f);
 }
 

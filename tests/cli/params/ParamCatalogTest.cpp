@@ -75,17 +75,17 @@ TEST(ParamCatalog, DescribesTheDeclarations) {
     EXPECT_EQ(RangeText(0.1, 0.25, 3), "0.1 to 0.25");
 }
 
-TEST(ParamCatalog, FindsByIndexNameOrCaseAndPrefersTheVisibleTwin) {
+TEST(ParamCatalog, FindsByIndexNameOrCase) {
     const std::vector<ParamInfo> c = Catalog();
     struct Case {
         const char* key;
         int index;
-    } const cases[] = {{"2", 2}, {"Blur Multiplier", 2}, {"blur multiplier", 2}, {"Output Mode", 8},
+    } const cases[] = {{"2", 2}, {"Blur Multiplier", 2}, {"blur multiplier", 2}, {"8", 8},
                        {"4", 4}, {"Min Blur Samples", 3}, {"Motion Vectors Layer", 1}};
     for (const Case& k : cases) EXPECT_EQ(FindParam(c, k.key).index, k.index) << k.key;
 }
 
-TEST(ParamCatalog, RefusesUnknownKeysWithASuggestion) {
+TEST(ParamCatalog, RefusesUnknownAndSharedKeysSayingWhy) {
     const std::vector<ParamInfo> c = Catalog();
     struct Case {
         const char* key;
@@ -96,6 +96,9 @@ TEST(ParamCatalog, RefusesUnknownKeysWithASuggestion) {
         {"0", "parameter 0 is the source layer"},
         {"10", "there is no parameter 10"},
         {"Source", "the effect has no parameter \"Source\""},
+        // A hidden and a visible control share the name: neither is taken silently.
+        {"Output Mode", "more than one parameter is named \"Output Mode\": 4 (hidden), 8; give the index"},
+        {"output mode", "more than one parameter is named \"output mode\": 4 (hidden), 8"},
     };
     for (const Case& k : cases) {
         try {
@@ -159,6 +162,8 @@ TEST(ParamValues, RefusesValuesNamingTheParameterAndWhatItTakes) {
         {"Min Blur Samples=4.5", "takes a whole number from 2 to 64"},
         {"Output Mode=Cubic", "\"Output Mode\" has no choice \"Cubic\"; its choices are 1 \"Final Render\", 2 \"Raw Vectors\", 3 \"Adjusted Depth\""},
         {"Output Mode=4", "has no choice \"4\""},
+        // Both controls named so take it: neither is chosen silently.
+        {"Output Mode=2", "more than one parameter is named \"Output Mode\": 4 (hidden), 8; give the index"},
         {"Output Mode=0", "has no choice \"0\""},
         {"Depth Ordering Precision=1024", "has no choice \"1024\""},
         {"Invert Depth=maybe", "\"Invert Depth\" is a checkbox: give on or off"},
