@@ -16,6 +16,7 @@
 #include "cli/plan/ExtraArgs.h"
 #include "cli/plan/FinishedFrames.h"
 #include "cli/plan/FrameList.h"
+#include "cli/plan/LayerValues.h"
 #include "cli/plan/Preflight.h"
 #include "cli/plan/Progress.h"
 #include "cli/plan/SequenceRunner.h"
@@ -88,9 +89,15 @@ int RunRender(const Options& options) {
     // Before the module starts any frame: it reads the cap at every render.
     if (args.threads > 0) CapFrameThreads(args.threads);
     ModuleSession primary(options.modulePath);
-    RenderPlan plan = MakeRenderPlan(args, DescribeParams(primary.host().params()));
+    const std::vector<ParamInfo> params = DescribeParams(primary.host().params());
+    RenderPlan plan = MakeRenderPlan(args, params);
     std::unique_ptr<ImageCodec> codec = MakeImageCodec({plan.compression});
-    for (const std::string& w : Preflight(plan, *codec)) {
+    std::vector<std::string> warnings = Preflight(plan, *codec);
+    for (std::string& w : CheckLayerValues(plan, ExpectedLayerValues(plan, params), *codec)) {
+        warnings.push_back(std::move(w));
+    }
+    for (const std::string& w : warnings) {
+        if (args.strict) throw ToolError(kExitInput, w + " (--strict)");
         std::fprintf(stderr, "tessaroon: warning: %s\n", w.c_str());
     }
     for (const std::string& note : plan.passes.notes) std::fprintf(stderr, "%s\n", note.c_str());

@@ -14,7 +14,7 @@ const char* const kRenderUsage =
     "           [--bits 8|16|32] [--set NAME=VALUE]... [--origin LAYER=X,Y]...\n"
     "           [--frames A-B] [--gpu] [--jobs N] [--threads N] [--compression NAME]\n"
     "           [--vector-channels X,Y[,Z,W]] [--depth-channel C]\n"
-    "           [--skip-existing] [--contact-sheet FILE] [--extra-args TEXT]\n"
+    "           [--skip-existing] [--contact-sheet FILE] [--extra-args TEXT] [--strict]\n"
     "           [pass options below]\n"
     "\n"
     "SOURCE, FILE and OUT may be frame patterns (beauty.%04d.exr) with --frames;\n"
@@ -36,6 +36,8 @@ const char* const kRenderUsage =
     "                 interrupted sequence (outputs appear complete or not at all)\n"
     "--contact-sheet  also write source, vectors, adjusted depth and result of the\n"
     "                 first frame side by side into FILE (PNG), to check conventions\n"
+    "--strict         refuse (exit 3) what is otherwise warned of: layer values the\n"
+    "                 settings cannot mean, float samples clamped in a shallower world\n"
     "--extra-args     more of these arguments in one string, split at spaces; quotes\n"
     "                 keep theirs, nothing else is special or expanded (job templates)\n";
 
@@ -122,6 +124,9 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args) {
             if (!ParseInt(v, &r.threads) || r.threads < 1) {
                 throw ToolError(kExitUsage, "--threads takes a whole number from 1, not '" + v + "'");
             }
+        } else if (option == "--strict") {
+            if (inlineValue) throw ToolError(kExitUsage, "--strict takes no value");
+            r.strict = true;
         } else if (option == "--compression") {
             r.compression = Lower(value());
             if (std::find(std::begin(kExrCompressions), std::end(kExrCompressions), r.compression) ==

@@ -35,6 +35,7 @@ struct RenderArgs {
     PassArgs passes;
     bool skipExisting = false;
     std::string contactSheet;
+    bool strict = false;  // what would be warned of is refused
     bool help = false;  // -h or --help in an option's place; nothing else is read
 };
 

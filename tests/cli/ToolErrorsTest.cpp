@@ -35,6 +35,8 @@ protected:
         std::filesystem::create_directory_symlink(".", dir / "dl");
         std::filesystem::create_hard_link(dir / "in.png", dir / "hard.0001.png");
         std::filesystem::create_symlink("seq.0002.png", dir / "alias.0001.png");
+        // Pixel vectors in float, as a renderer writes them.
+        WriteWorldFile(*PatternWorld(16, 8, PF_PixelFormat_ARGB128, LayerKind::Vectors, 3), dir / "raw.exr");
         // Hostile files: a device, and headers that claim what their bytes cannot hold.
         std::filesystem::create_symlink("/dev/zero", dir / "zero.exr");
         const std::vector<std::string> rgba{"A", "B", "G", "R"};
@@ -99,6 +101,12 @@ const ErrorCase kCases[] = {
      {"render", "@in.png", "--depth", "@seq.0001.png", "--depth-kind", "distance", "--depth-range",
       "1000,2000", "-o", "@out.png"}, 2,
      {"--depth-range 1000,2000 misses the distances of @seq.0001.png (", "every surface would get one depth"}},
+    {"pixel vectors read as normalised, with --strict",
+     {"render", "@in.png", "--vectors", "@raw.exr", "--strict", "-o", "@out.png"}, 3,
+     {"the vectors in @raw.exr run from", "--set \"Vector Channel Mapping=Raw Vectors (Float)\"", "(--strict)"}},
+    {"distances read as normalised depth, with --strict",
+     {"render", "@in.png", "--depth", "@raw.exr", "--strict", "-o", "@out.png"}, 3,
+     {"the depth in @raw.exr runs from", "--depth-kind distance", "(--strict)"}},
     {"sizes differ", {"render", "@in.png", "--vectors", "@small.png", "-o", "@out.png"}, 3,
      {"the vectors image @small.png is 8x8 but the source @in.png is 16x8", "--origin vectors=X,Y"}},
     {"missing channel", {"render", "@in.png", "--vectors", "@in.png", "--vector-channels", "u,v", "-o", "@out.png"}, 3,

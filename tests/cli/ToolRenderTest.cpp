@@ -156,6 +156,20 @@ TEST_F(ToolRender, AnOpenExrOutputReachesTheCornersOfItsCoordinates) {
     }
 }
 
+// Layer values the settings cannot mean render, but are said, with the fix.
+TEST_F(ToolRender, PixelVectorsReadAsNormalisedAreWarnedOf) {
+    WriteWorldFile(*PatternWorld(16, 8, PF_PixelFormat_ARGB32, LayerKind::Colour, 1), dir / "in.png");
+    WriteWorldFile(*PatternWorld(16, 8, PF_PixelFormat_ARGB128, LayerKind::Vectors, 2), dir / "v.exr");
+    const ToolRun run = RunTool({"render", dir / "in.png", "--vectors", dir / "v.exr", "-o", dir / "o.exr"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("tessaroon: warning: the vectors in " + dir / "v.exr" + " run from"), std::string::npos)
+        << run.err;
+    const ToolRun raw = RunTool({"render", dir / "in.png", "--vectors", dir / "v.exr", "--set",
+                                 "Vector Channel Mapping=Raw Vectors (Float)", "-o", dir / "o.exr"});
+    ASSERT_EQ(raw.exitCode, 0) << raw.err;
+    EXPECT_EQ(raw.err.find("warning"), std::string::npos) << raw.err;
+}
+
 // A compositor's way of asking: marks for the frame field, every other
 // frame (the ones between need not exist), an output folder that is made,
 // and one frame's threads capped.
