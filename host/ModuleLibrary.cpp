@@ -108,18 +108,25 @@ PF_Err ModuleLibrary::Register(Registration* out) const {
     return pluginDataEntry_(out, &RecordRegistration, nullptr, "tessaroon host", "1.0");
 }
 
-std::string ModuleLibrary::DefaultPath() {
+std::string ModuleLibrary::ProgramPath() {
 #if defined(_WIN32)
     char buffer[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    std::string exe(buffer, n);
-    const char* file = "Tessaroon.aex";
+    return std::string(buffer, n);
 #else
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    std::string exe(buffer, n > 0 ? size_t(n) : 0);
+    return std::string(buffer, n > 0 ? size_t(n) : 0);
+#endif
+}
+
+std::string ModuleLibrary::DefaultPath() {
+#if defined(_WIN32)
+    const char* file = "Tessaroon.aex";
+#else
     const char* file = "Tessaroon.so";
 #endif
+    const std::string exe = ProgramPath();
     const auto slash = exe.find_last_of("/\\");
     return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/" + file;
 }

@@ -44,6 +44,8 @@ public:
 
     // The module file beside the running executable.
     static std::string DefaultPath();
+    // The running program's own file.
+    static std::string ProgramPath();
 
 private:
     std::string path_;

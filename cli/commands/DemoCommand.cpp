@@ -8,10 +8,12 @@
 #include "cli/common/ToolError.h"
 #include "cli/demo/ContactSheet.h"
 #include "cli/demo/DemoScene.h"
+#include "cli/image/ColourSpaces.h"
 #include "cli/image/ImageFiles.h"
 #include "cli/params/ParamValues.h"
 #include "cli/session/FrameRenderer.h"
 #include "cli/session/ModuleSession.h"
+#include "host/ModuleLibrary.h"
 
 namespace tessaroon::cli {
 
@@ -97,11 +99,23 @@ int RunDemo(const Options& options) {
         {"result-shutter.exr", shutterResult.get()},
     };
     for (const auto& [name, world] : files) SaveWorld(*codec, *world, (dir / name).string());
-    const auto sheet = BuildContactSheet({{"Source", source.get(), PanelView::Colour},
-                                          {"Motion vectors", vectorsOut.get(), PanelView::Vectors},
-                                          {"Adjusted depth", depthOut.get(), PanelView::Colour},
-                                          {"Smear", result.get(), PanelView::Colour},
-                                          {"Shutter", shutterResult.get(), PanelView::Colour}});
+    // The scene is scene-linear: its pictures are shown as a display shows them.
+    const auto sourceShown = DisplayWorld(*codec, *source, kLinearSpace, kSrgbSpace);
+    const auto smearShown = DisplayWorld(*codec, *result, kLinearSpace, kSrgbSpace);
+    const auto shutterShown = DisplayWorld(*codec, *shutterResult, kLinearSpace, kSrgbSpace);
+    char vectorKey[96];
+    std::snprintf(vectorKey, sizeof(vectorKey),
+                  "VECTORS: GREY STILL, RED X, GREEN Y, FULL RED OR GREEN %.0f PX", 
+                  double(LongestVectorComponent(*vectorsOut)));
+    const auto sheet = BuildContactSheet(
+        {{"Source", sourceShown.get(), PanelView::Colour},
+         {"Motion vectors", vectorsOut.get(), PanelView::Vectors},
+         {"Adjusted depth", depthOut.get(), PanelView::Colour},
+         {"Smear", smearShown.get(), PanelView::Colour},
+         {"Shutter", shutterShown.get(), PanelView::Colour}},
+        {vectorKey, "DEPTH: WHITE NEAR, BLACK FAR",
+         "SMEAR (STRENGTH 100 %, BLUR MULTIPLIER 1): A SOFT SEGMENT CENTRED ON EACH MOVING PIXEL, THE OBJECT KEPT WHOLE WHERE IT STANDS",
+         "SHUTTER (BLUR MULTIPLIER 1): WHAT A SHUTTER OPEN FOR HALF THE FRAME RECORDS, WHAT THE OBJECT HID SHOWING THROUGH"});
     SaveWorld(*codec, *sheet, (dir / "contact-sheet.png").string());
 
     std::printf("demo scene %dx%d, objects moving up to %.0f px, rendered through %s\n",
@@ -109,11 +123,11 @@ int RunDemo(const Options& options) {
     for (const auto& [name, world] : files) std::printf("  %s\n", (dir / name).string().c_str());
     std::printf("  %s\n", (dir / "contact-sheet.png").string().c_str());
     std::printf("try other settings on the same inputs:\n"
-                "  tessaroon render %s --vectors %s --depth %s -o blurred.exr \\\n"
+                "  '%s' render %s --vectors %s --depth %s -o blurred.exr \\\n"
                 "    --set \"Vector Channel Mapping=Raw Vectors (Float)\" --set \"Blur Multiplier=1\" \\\n"
-                "    --set \"Depth Channel=Red\" --set \"Smear Strength (%%)=100\"\n",
-                (dir / "source.exr").string().c_str(), (dir / "vectors.exr").string().c_str(),
-                (dir / "depth.exr").string().c_str());
+                "    --set \"Depth Channel=Red\" --set \"Blur Model=Shutter\"\n",
+                host::ModuleLibrary::ProgramPath().c_str(), (dir / "source.exr").string().c_str(),
+                (dir / "vectors.exr").string().c_str(), (dir / "depth.exr").string().c_str());
     return 0;
 }
 

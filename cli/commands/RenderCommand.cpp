@@ -163,7 +163,7 @@ int RunRender(const Options& options) {
         RenderedFrame rendered = worker.renderer->Render(prefetch.Take(item));
         if (signals.flag().load()) throw Cancelled();
         const std::string out = plan.output.path(frame);
-        SaveWorld(*codec, *rendered.world, out);
+        SaveWorld(*codec, *rendered.world, out, plan.colourIn, plan.colourOut);
         if (rendered.renderedOnGpu) ++gpuFrames;
         if (plan.sequence) progress.FrameWritten(frame, out);
     });

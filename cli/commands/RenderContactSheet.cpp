@@ -1,9 +1,11 @@
 #include "cli/commands/RenderContactSheet.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "cli/common/ToolError.h"
 #include "cli/demo/ContactSheet.h"
+#include "cli/image/ColourSpaces.h"
 #include "cli/image/ImageFiles.h"
 #include "cli/params/ParamValues.h"
 #include "cli/plan/OutputAliases.h"
@@ -13,6 +15,24 @@
 namespace tessaroon::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// "BLUR MODEL SHUTTER" as the render uses it: given with --set, or the default.
+std::string ModelText(const std::vector<ParamInfo>& params, const RenderPlan& plan) {
+    for (const ParamInfo& p : params) {
+        if (p.name != "Blur Model" || p.hidden) continue;
+        double value = p.defaultValue;
+        for (const ParamSetting& s : plan.settings) {
+            if (s.index == p.index) value = double(s.intValue);
+        }
+        const size_t choice = size_t(value) - 1;
+        return "BLUR MODEL " + (choice < p.choices.size() ? p.choices[choice] : std::string("?"));
+    }
+    return "BLUR MODEL SMEAR";
+}
+
+}  // namespace
 
 void CheckContactSheet(const RenderPlan& plan, ImageCodec& codec) {
     const std::string& sheet = plan.contactSheet;
@@ -49,10 +69,20 @@ void WriteContactSheet(const std::string& modulePath, const RenderPlan& plan, in
     const host::HostWorld* sourceWorld =
         source ? source.get() : stills.at(sourceLayer.paramIndex).get();
     const std::string resultLabel = plan.sequence ? "Result, frame " + std::to_string(frame) : "Result";
-    const auto sheet = BuildContactSheet({{"Source", sourceWorld, PanelView::Colour},
+    // Pictures shown as the sheet is viewed; the views are data.
+    const std::string shown = plan.colourOut.empty() ? OutputSpace(plan.contactSheet, SampleKind::UInt8)
+                                                     : plan.colourOut;
+    const auto sourceShown = DisplayWorld(codec, *sourceWorld, plan.colourIn, shown);
+    const auto resultShown = DisplayWorld(codec, *result, plan.colourIn, shown);
+    char vectorKey[96];
+    std::snprintf(vectorKey, sizeof(vectorKey), "VECTORS: GREY STILL, RED X, GREEN Y, FULL RED OR GREEN %.4g",
+                  double(LongestVectorComponent(*vectors)));
+    const auto sheet = BuildContactSheet({{"Source", sourceShown.get(), PanelView::Colour},
                                           {"Motion vectors", vectors.get(), PanelView::Vectors},
                                           {"Adjusted depth", depth.get(), PanelView::Colour},
-                                          {resultLabel, result.get(), PanelView::Colour}});
+                                          {resultLabel, resultShown.get(), PanelView::Colour}},
+                                         {vectorKey, "DEPTH: WHITE NEAR, BLACK FAR",
+                                          "RESULT: " + ModelText(params, plan)});
     SaveWorld(codec, *sheet, plan.contactSheet);
 }
 

@@ -31,6 +31,16 @@ struct SheetPlace {
 };
 std::vector<SheetPlace> SheetLayout(const std::vector<SheetPanel>& panels);
 
-std::unique_ptr<host::HostWorld> BuildContactSheet(const std::vector<SheetPanel>& panels);
+// The panels side by side, each under its label, and below them the legend,
+// a line of text each.
+std::unique_ptr<host::HostWorld> BuildContactSheet(const std::vector<SheetPanel>& panels,
+                                                   const std::vector<std::string>& legend = {});
+
+// The height the legend adds below the panels.
+int SheetLegendHeight(size_t lines);
+
+// The largest red or green component of a vectors panel's world, in the
+// world's own units: what full brightness stands for in that panel.
+float LongestVectorComponent(const host::HostWorld& world);
 
 }  // namespace tessaroon::cli

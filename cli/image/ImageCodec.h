@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/Text.h"
 #include "cli/image/ChannelSelect.h"
+#include "cli/image/ColourSpaces.h"
 #include "cli/image/PixelImage.h"
 
 namespace tessaroon::cli {
@@ -37,6 +39,11 @@ public:
     }
     virtual PixelImage ReadPartChannels(const std::string& path, int part, int first, int count);
 
+    // Converts red, green and blue from colour space `from` to `to` (a float
+    // image stays float; others become float). Empty names or equal ones
+    // change nothing. Throws ToolError (usage) naming a space it does not know.
+    virtual void ConvertColour(PixelImage& image, const std::string& from, const std::string& to);
+
     // Empty when files named like `path` can be written, else the reason.
     virtual std::string WriteProblem(const std::string& path) = 0;
     // Writes in the format that `formatPath`'s extension names, into `path`
@@ -45,6 +52,16 @@ public:
     virtual void Write(const PixelImage& image, const std::string& path,
                        const std::string& formatPath) = 0;
 };
+
+// The builtin linear and sRGB conversions, the same in every build.
+inline void ImageCodec::ConvertColour(PixelImage& image, const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || Lower(from) == Lower(to)) return;
+    ToFloatSamples(image);
+    if (!ConvertBuiltinSpaces(image, from, to)) {
+        throw ToolError(kExitUsage, "this build converts colour between \"linear\" and \"sRGB\" only, not \"" +
+                                        from + "\" to \"" + to + "\"");
+    }
+}
 
 inline PixelImage ImageCodec::ReadPartChannels(const std::string& path, int part, int first,
                                                int count) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cli/common/ToolError.h"
+#include "cli/image/ColourSpaces.h"
 #include "cli/image/WorldConvert.h"
 #include "cli/platform/AtomicFile.h"
 
@@ -36,9 +37,21 @@ std::unique_ptr<host::HostWorld> ImageWorld(const PixelImage& image, const std::
     return world;
 }
 
-void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path) {
+std::unique_ptr<host::HostWorld> DisplayWorld(ImageCodec& codec, const host::HostWorld& world,
+                                              const std::string& fromSpace, const std::string& toSpace) {
+    PixelImage image = FromWorld(world);
+    codec.ConvertColour(image, fromSpace, toSpace);
+    auto shown = ToWorld(image, DefaultChannelMap(image.header),
+                         image.header.kind == SampleKind::Float ? PF_PixelFormat_ARGB128 : world.format());
+    shown->setOrigin(world.world()->origin_x, world.world()->origin_y);
+    return shown;
+}
+
+void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path,
+               const std::string& fromSpace, const std::string& toSpace) {
     MakeFolderFor(path);
-    const PixelImage image = FromWorld(world);
+    PixelImage image = FromWorld(world);
+    codec.ConvertColour(image, fromSpace, toSpace.empty() ? OutputSpace(path, image.header.kind) : toSpace);
     WriteAtomically(path, [&](const std::string& temp) { codec.Write(image, temp, path); });
 }
 

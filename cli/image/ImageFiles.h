@@ -21,13 +21,21 @@ std::unique_ptr<host::HostWorld> ImageWorld(const PixelImage& image, const std::
                                             const std::vector<std::string>& picks,
                                             PF_PixelFormat format);
 
-// Writes the world as RGBA in the format `path`'s extension names, at the
-// world's depth where the format holds it. The file appears complete or not
-// at all; a failure leaves an earlier file at `path` as it was.
 // Makes the folder `path` goes in, and the ones above it, when missing.
 // Throws ToolError (output) naming the path when it cannot.
 void MakeFolderFor(const std::string& path);
 
-void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path);
+// A copy of the world converted from `fromSpace` to `toSpace` (float when
+// converted), for showing it.
+std::unique_ptr<host::HostWorld> DisplayWorld(ImageCodec& codec, const host::HostWorld& world,
+                                              const std::string& fromSpace, const std::string& toSpace);
+
+// Writes the world as RGBA in the format `path`'s extension names, at the
+// world's depth where the format holds it, converted from `fromSpace` (empty:
+// data, never converted) to `toSpace` (empty: the space its format is viewed
+// in, ColourSpaces.h). The file appears complete or not at all; a failure
+// leaves an earlier file at `path` as it was.
+void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path,
+               const std::string& fromSpace = "", const std::string& toSpace = "");
 
 }  // namespace tessaroon::cli

@@ -1,9 +1,13 @@
 // The image file layer on OpenImageIO.
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
+#include "cli/common/Text.h"
 #include "cli/common/ToolError.h"
 #include "cli/image/ImageCodec.h"
 #include "cli/image/ImageLimits.h"
@@ -150,6 +154,22 @@ public:
         });
         CheckRead(read, path, *file.in);
         return image;
+    }
+
+    // OpenColorIO's spaces when $OCIO names a config, else the builtin pair
+    // (the same bits as every build) and OpenImageIO's own other ones.
+    void ConvertColour(PixelImage& image, const std::string& from, const std::string& to) override {
+        if (from.empty() || to.empty() || Lower(from) == Lower(to)) return;
+        ToFloatSamples(image);
+        if (std::getenv("OCIO") == nullptr && ConvertBuiltinSpaces(image, from, to)) return;
+        const ImageHeader& h = image.header;
+        OIIO::ImageSpec layout(h.width, h.height, h.channels(), OIIO::TypeDesc::FLOAT);
+        layout.alpha_channel = h.alphaChannel;
+        OIIO::ImageBuf buf(layout, image.f32.data());
+        if (!OIIO::ImageBufAlgo::colorconvert(buf, buf, from, to, false)) {
+            throw ToolError(kExitUsage, "cannot convert colour from \"" + from + "\" to \"" + to + "\": " +
+                                            Reason(buf.geterror()));
+        }
     }
 
     std::string WriteProblem(const std::string& path) override {

@@ -6,6 +6,7 @@
 
 #include "cli/common/ToolError.h"
 #include "cli/image/ChannelMap.h"
+#include "cli/image/ColourSpaces.h"
 #include "cli/image/ImageLayers.h"
 #include "cli/image/ImageLimits.h"
 #include "cli/image/SampleTraits.h"
@@ -127,6 +128,7 @@ std::vector<std::string> Preflight(RenderPlan& plan, ImageCodec& codec) {
     CheckOutputPlace(plan, source.width, source.height);
     plan.width = source.width;
     plan.height = source.height;
+    if (plan.colourIn.empty()) plan.colourIn = SourceSpace(source);
     for (std::string& w : SettleDepthRange(plan, codec)) warnings.push_back(std::move(w));
     return warnings;
 }

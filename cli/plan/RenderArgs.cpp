@@ -15,6 +15,7 @@ const char* const kRenderUsage =
     "           [--frames A-B] [--gpu] [--jobs N] [--threads N] [--compression NAME]\n"
     "           [--vector-channels X,Y[,Z,W]] [--depth-channel C]\n"
     "           [--skip-existing] [--contact-sheet FILE] [--extra-args TEXT] [--strict]\n"
+    "           [--colorspace-in NAME] [--colorspace-out NAME]\n"
     "           [pass options below]\n"
     "\n"
     "SOURCE, FILE and OUT may be frame patterns (beauty.%04d.exr) with --frames;\n"
@@ -36,6 +37,12 @@ const char* const kRenderUsage =
     "                 interrupted sequence (outputs appear complete or not at all)\n"
     "--contact-sheet  also write source, vectors, adjusted depth and result of the\n"
     "                 first frame side by side into FILE (PNG), to check conventions\n"
+    "--colorspace-in  what the source's pixels are (default: float files scene-\n"
+    "                 linear, 8 and 16-bit files data, passed through as they are)\n"
+    "--colorspace-out what outputs are written as (default: PNG, JPEG and 8-bit TIFF\n"
+    "                 get the sRGB display encoding of a scene-linear source,\n"
+    "                 OpenEXR stays scene-linear). NAME: linear or sRGB, or with\n"
+    "                 $OCIO any colour space of that OpenColorIO config\n"
     "--strict         refuse (exit 3) what is otherwise warned of: layer values the\n"
     "                 settings cannot mean, float samples clamped in a shallower world\n"
     "--extra-args     more of these arguments in one string, split at spaces; quotes\n"
@@ -124,6 +131,10 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args) {
             if (!ParseInt(v, &r.threads) || r.threads < 1) {
                 throw ToolError(kExitUsage, "--threads takes a whole number from 1, not '" + v + "'");
             }
+        } else if (option == "--colorspace-in") {
+            r.colourIn = value();
+        } else if (option == "--colorspace-out") {
+            r.colourOut = value();
         } else if (option == "--strict") {
             if (inlineValue) throw ToolError(kExitUsage, "--strict takes no value");
             r.strict = true;

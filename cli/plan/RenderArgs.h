@@ -35,6 +35,8 @@ struct RenderArgs {
     PassArgs passes;
     bool skipExisting = false;
     std::string contactSheet;
+    std::string colourIn;   // --colorspace-in: what the source's pixels are
+    std::string colourOut;  // --colorspace-out: what every output is written as
     bool strict = false;  // what would be warned of is refused
     bool help = false;  // -h or --help in an option's place; nothing else is read
 };

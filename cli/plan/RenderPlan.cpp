@@ -110,6 +110,8 @@ RenderPlan MakeRenderPlan(const RenderArgs& args, const std::vector<ParamInfo>& 
     plan.gpu = args.gpu;
     plan.jobs = args.jobs;
     plan.threads = args.threads;
+    plan.colourIn = args.colourIn;
+    plan.colourOut = args.colourOut;
     plan.compression = args.compression;
     if (!plan.compression.empty() &&
         Lower(std::filesystem::path(args.output).extension().string()) != ".exr") {

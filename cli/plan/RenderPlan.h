@@ -47,6 +47,8 @@ struct RenderPlan {
     PassPlan passes;
     bool skipExisting = false;  // frames whose output exists are left as they are
     std::string contactSheet;   // a four-panel preview of the first frame, if given
+    std::string colourIn;       // what the source's pixels are; settled by Preflight
+    std::string colourOut;      // what outputs are written as; empty: by their format
 };
 
 // The frames asked for: the span less the frames lists and steps skip.

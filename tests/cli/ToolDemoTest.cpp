@@ -50,7 +50,8 @@ TEST(ToolDemo, WritesTheViewsAndBlursExactlyWhereObjectsMove) {
     }
     const cli::ImageHeader sheet = cli::MakeImageCodec()->ReadHeader(out + "/contact-sheet.png");
     EXPECT_EQ(sheet.width, cli::kSheetMargin + 5 * (cli::kDemoWidth + cli::kSheetMargin));
-    EXPECT_EQ(sheet.height, cli::kDemoHeight + 2 * cli::kSheetMargin + cli::kSheetLabelBand);
+    // A legend of four lines below: the vector key, depth, each model.
+    EXPECT_EQ(sheet.height, cli::kDemoHeight + 2 * cli::kSheetMargin + cli::kSheetLabelBand + cli::SheetLegendHeight(4));
 
     const cli::DemoScene scene = cli::BuildDemoScene();
     const PF_PixelFormat f = PF_PixelFormat_ARGB128;

@@ -10,6 +10,8 @@
 #include "TempDir.h"
 #include "TestImages.h"
 #include "ToolProcess.h"
+#include "cli/demo/ContactSheet.h"
+#include "cli/image/ColourSpaces.h"
 #include "cli/image/DepthConvert.h"
 #include "cli/image/ImageLayers.h"
 #include "cli/image/VectorConvert.h"
@@ -199,8 +201,34 @@ TEST_F(ToolPasses, PartsOfAMultiPartFileRenderAsFilesOfTheirOwn) {
     EXPECT_EQ(MaxDifference(Read(dir / "parts.exr"), Read(dir / "files.exr")), 0.0f);
 }
 
+// Scene-linear renders are written to display formats with the sRGB
+// encoding a viewer expects, to OpenEXR as they are; 8-bit sources are data
+// and pass through; --colorspace-out names the space outright.
+TEST_F(ToolPasses, DisplayFormatsGetTheDisplayEncodingOfLinearRenders) {
+    const int w = 8, h = 4;
+    auto colour = [](size_t p, size_t c) { return c == 3 ? 1.0f : float(p * 3 + c) / 100.0f; };
+    cli::MakeImageCodec()->Write(FloatImage(w, h, {"R", "G", "B", "A"}, colour), dir / "s.exr", dir / "s.exr");
+    cli::MakeImageCodec()->Write(FloatImage(w, h, {"R", "G"}, [](size_t, size_t) { return 0.0f; }), dir / "v.exr",
+                                 dir / "v.exr");
+    const std::vector<std::string> still{"--vectors", dir / "v.exr", "--set", "Vector Channel Mapping=Raw Vectors (Float)"};
+    ASSERT_EQ(RunTool(Args({"render", dir / "s.exr", "-o", dir / "shown.png"}, still)).exitCode, 0);
+    ASSERT_EQ(RunTool(Args({"render", dir / "s.exr", "-o", dir / "data.png", "--colorspace-out", "linear"}, still)).exitCode, 0);
+    ASSERT_EQ(RunTool(Args({"render", dir / "s.exr", "-o", dir / "same.exr"}, still)).exitCode, 0);
+    ASSERT_EQ(RunTool(Args({"render", dir / "data.png", "-o", dir / "again.png"}, still)).exitCode, 0);
+    cli::PixelImage encoded = FloatImage(w, h, {"R", "G", "B", "A"}, colour);
+    ASSERT_TRUE(cli::ConvertBuiltinSpaces(encoded, cli::kLinearSpace, cli::kSrgbSpace));
+    const cli::PixelImage shown = Read(dir / "shown.png"), data = Read(dir / "data.png");
+    for (size_t i = 0; i < size_t(w * h * 4); ++i) {
+        const float linear = colour(i / 4, i % 4);
+        ASSERT_EQ(int(shown.u8[i]), int(std::lround(std::clamp(encoded.f32[i], 0.0f, 1.0f) * 255.0f))) << i;
+        ASSERT_EQ(int(data.u8[i]), int(std::lround(linear * 255.0f))) << i;
+    }
+    EXPECT_EQ(MaxDifference(Read(dir / "same.exr"), Read(dir / "s.exr")), 0.0f);
+    EXPECT_EQ(Read(dir / "again.png").u8, data.u8) << "an 8-bit source is data";
+}
+
 // The sheet shows the frame it names: its result panel holds the rendered
-// frame as an 8-bit image stores it.
+// (scene-linear) frame as an sRGB display shows it, in 8 bits.
 TEST_F(ToolPasses, TheContactSheetShowsTheFirstFrameOfTheSequence) {
     for (int frame = 4; frame <= 5; ++frame) {
         cli::MakeImageCodec()->Write(BlenderFrame(20, 12, uint32_t(frame), 3.0f), dir / ("f." + std::to_string(frame) + ".exr"),
@@ -212,8 +240,9 @@ TEST_F(ToolPasses, TheContactSheetShowsTheFirstFrameOfTheSequence) {
     EXPECT_NE(run.err.find("contact sheet of frame 4 written to " + dir / "sheet.png"), std::string::npos) << run.err;
     const cli::PixelImage sheet = Read(dir / "sheet.png");
     ASSERT_EQ(sheet.header.width, 8 + 4 * (20 + 8));
-    ASSERT_EQ(sheet.header.height, 8 + 26 + 12 + 8);
-    const cli::PixelImage out = Read(dir / "o.4.exr");
+    ASSERT_EQ(sheet.header.height, 8 + 26 + 12 + 8 + cli::SheetLegendHeight(3));  // vectors, depth, model
+    cli::PixelImage out = Read(dir / "o.4.exr");
+    ASSERT_TRUE(cli::ConvertBuiltinSpaces(out, cli::kLinearSpace, cli::kSrgbSpace));
     const int left = 8 + 3 * (20 + 8), top = 8 + 26, channels = sheet.header.channels();
     int differing = 0;
     for (int y = 0; y < 12; ++y) {

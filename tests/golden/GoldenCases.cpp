@@ -164,7 +164,8 @@ std::vector<std::string> GoldenRenderArgs(const GoldenCase& c, const std::string
                        c.bits, seed + 2);
         }
     }
-    std::vector<std::string> args{source};
+    // The module's own pixels, in every file format: no display encoding.
+    std::vector<std::string> args{source, "--colorspace-out", "linear"};
     if (c.vectors) args.insert(args.end(), {"--vectors", vectors});
     if (c.depth) args.insert(args.end(), {"--depth", depth});
     return Join(args, c.options);
