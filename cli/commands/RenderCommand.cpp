@@ -12,10 +12,12 @@
 #include "cli/commands/RenderContactSheet.h"
 #include "cli/common/ToolError.h"
 #include "cli/image/ImageFiles.h"
+#include "cli/image/ImageLayers.h"
 #include "cli/image/SampleTraits.h"
 #include "cli/plan/ExtraArgs.h"
 #include "cli/plan/FinishedFrames.h"
 #include "cli/plan/FrameList.h"
+#include "cli/plan/FrameRecord.h"
 #include "cli/plan/LayerValues.h"
 #include "cli/plan/Preflight.h"
 #include "cli/plan/Progress.h"
@@ -57,15 +59,18 @@ uint64_t BytesPerFrame(const RenderPlan& plan) {
 }
 
 // A file at a frame's output name is a finished frame when it reads as an
-// image of the frame's size: a zero-byte or damaged file, or one of another
-// size, is rendered again.
-FinishedCheck FinishedFrameCheck(const RenderPlan& plan, ImageCodec& codec) {
-    return [&plan, &codec](const std::string& path) -> std::string {
+// image of the frame's size made with these settings (as far as it says): a
+// zero-byte or damaged file, one of another size or made with other
+// settings, is rendered again.
+FinishedCheck FinishedFrameCheck(const RenderPlan& plan, ImageCodec& codec, const std::string& settings) {
+    return [&plan, &codec, settings](const std::string& path) -> std::string {
         try {
             const ImageHeader h = codec.ReadHeader(path);
-            if (h.width == plan.width && h.height == plan.height) return "";
-            return "it is " + std::to_string(h.width) + "x" + std::to_string(h.height) + ", not " +
-                   std::to_string(plan.width) + "x" + std::to_string(plan.height);
+            if (h.width != plan.width || h.height != plan.height) {
+                return "it is " + std::to_string(h.width) + "x" + std::to_string(h.height) + ", not " +
+                       std::to_string(plan.width) + "x" + std::to_string(plan.height);
+            }
+            return OtherSettings(h, settings);
         } catch (const ToolError& e) {
             return e.what();
         }
@@ -102,8 +107,9 @@ int RunRender(const Options& options) {
     }
     for (const std::string& note : plan.passes.notes) std::fprintf(stderr, "%s\n", note.c_str());
     CheckContactSheet(plan, *codec);
+    const std::string settings = SettingsText(plan, params), model = ModelText(plan, params);
     std::vector<RedoneFrame> redone;
-    const FrameList frames = FramesToRender(plan, FinishedFrameCheck(plan, *codec), &redone);
+    const FrameList frames = FramesToRender(plan, FinishedFrameCheck(plan, *codec, settings), &redone);
     for (const RedoneFrame& r : redone) {
         std::fprintf(stderr, "frame %d: %s is not a finished frame (%s); rendering it again\n", r.frame,
                      plan.output.path(r.frame).c_str(), r.why.c_str());
@@ -163,7 +169,12 @@ int RunRender(const Options& options) {
         RenderedFrame rendered = worker.renderer->Render(prefetch.Take(item));
         if (signals.flag().load()) throw Cancelled();
         const std::string out = plan.output.path(frame);
-        SaveWorld(*codec, *rendered.world, out, plan.colourIn, plan.colourOut);
+        PixelImage image = OutputImage(*codec, *rendered.world, out, plan.colourIn, plan.colourOut);
+        const LayerInput& source = plan.layers.front();
+        const std::string sourcePath = source.pattern.path(frame);
+        if (plan.keepLayers) image = WithOtherLayers(*codec, std::move(image), sourcePath, source.layer);
+        RecordFrame(image.header, ReadLayerHeader(*codec, sourcePath, source.layer), plan, settings, model, frame);
+        SaveImage(*codec, image, out);
         if (rendered.renderedOnGpu) ++gpuFrames;
         if (plan.sequence) progress.FrameWritten(frame, out);
     });

@@ -5,7 +5,9 @@
 
 #include "cli/common/ToolError.h"
 #include "cli/demo/ContactSheet.h"
+#include "cli/common/Text.h"
 #include "cli/image/ColourSpaces.h"
+#include "cli/plan/FrameRecord.h"
 #include "cli/image/ImageFiles.h"
 #include "cli/params/ParamValues.h"
 #include "cli/plan/OutputAliases.h"
@@ -15,24 +17,6 @@
 namespace tessaroon::cli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// "BLUR MODEL SHUTTER" as the render uses it: given with --set, or the default.
-std::string ModelText(const std::vector<ParamInfo>& params, const RenderPlan& plan) {
-    for (const ParamInfo& p : params) {
-        if (p.name != "Blur Model" || p.hidden) continue;
-        double value = p.defaultValue;
-        for (const ParamSetting& s : plan.settings) {
-            if (s.index == p.index) value = double(s.intValue);
-        }
-        const size_t choice = size_t(value) - 1;
-        return "BLUR MODEL " + (choice < p.choices.size() ? p.choices[choice] : std::string("?"));
-    }
-    return "BLUR MODEL SMEAR";
-}
-
-}  // namespace
 
 void CheckContactSheet(const RenderPlan& plan, ImageCodec& codec) {
     const std::string& sheet = plan.contactSheet;
@@ -82,7 +66,7 @@ void WriteContactSheet(const std::string& modulePath, const RenderPlan& plan, in
                                           {"Adjusted depth", depth.get(), PanelView::Colour},
                                           {resultLabel, resultShown.get(), PanelView::Colour}},
                                          {vectorKey, "DEPTH: WHITE NEAR, BLACK FAR",
-                                          "RESULT: " + ModelText(params, plan)});
+                                          "RESULT: BLUR MODEL " + Upper(ModelText(plan, params))});
     SaveWorld(codec, *sheet, plan.contactSheet);
 }
 

@@ -36,6 +36,11 @@ std::string Printable(const std::string& name) {
     return out;
 }
 
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> out;
     size_t start = 0;

@@ -8,6 +8,7 @@ namespace tessaroon::cli {
 
 // ASCII lower case, for names matched without regard to case.
 std::string Lower(std::string s);
+std::string Upper(std::string s);
 
 // A name read from a file, safe to print: control characters (C0, DEL and
 // the UTF-8 forms of C1, which terminals obey as escapes) and backslashes

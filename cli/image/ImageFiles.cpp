@@ -47,12 +47,21 @@ std::unique_ptr<host::HostWorld> DisplayWorld(ImageCodec& codec, const host::Hos
     return shown;
 }
 
-void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path,
-               const std::string& fromSpace, const std::string& toSpace) {
-    MakeFolderFor(path);
+PixelImage OutputImage(ImageCodec& codec, const host::HostWorld& world, const std::string& path,
+                       const std::string& fromSpace, const std::string& toSpace) {
     PixelImage image = FromWorld(world);
     codec.ConvertColour(image, fromSpace, toSpace.empty() ? OutputSpace(path, image.header.kind) : toSpace);
+    return image;
+}
+
+void SaveImage(ImageCodec& codec, const PixelImage& image, const std::string& path) {
+    MakeFolderFor(path);
     WriteAtomically(path, [&](const std::string& temp) { codec.Write(image, temp, path); });
+}
+
+void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path,
+               const std::string& fromSpace, const std::string& toSpace) {
+    SaveImage(codec, OutputImage(codec, world, path, fromSpace, toSpace), path);
 }
 
 }  // namespace tessaroon::cli

@@ -38,4 +38,9 @@ std::unique_ptr<host::HostWorld> DisplayWorld(ImageCodec& codec, const host::Hos
 void SaveWorld(ImageCodec& codec, const host::HostWorld& world, const std::string& path,
                const std::string& fromSpace = "", const std::string& toSpace = "");
 
+// SaveWorld in two steps, for what goes into the file besides the pixels.
+PixelImage OutputImage(ImageCodec& codec, const host::HostWorld& world, const std::string& path,
+                       const std::string& fromSpace, const std::string& toSpace);
+void SaveImage(ImageCodec& codec, const PixelImage& image, const std::string& path);
+
 }  // namespace tessaroon::cli

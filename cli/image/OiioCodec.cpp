@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "cli/common/Text.h"
@@ -69,6 +70,20 @@ OpenFile OpenInput(const std::string& path) {
     return file;
 }
 
+// What a file's header says of itself rather than of its picture: a camera,
+// a frame, a renderer's notes; not how this file stores its pixels.
+bool Carried(const std::string& name) {
+    static const char* const kStorage[] = {"compression", "oiio:", "openexr:", "name", "type", "view",
+                                           "DateTime", "planarconfig", "PixelAspectRatio",
+                                           "screenWindow", "Orientation", "XResolution", "YResolution",
+                                           "ResolutionUnit", "ICCProfile", "png:", "tiff:", "jpeg:",
+                                           "Software", "chunkCount", "version", "lineOrder", "smpte:"};
+    for (const char* s : kStorage) {
+        if (name.rfind(s, 0) == 0) return false;
+    }
+    return true;
+}
+
 ImageHeader HeaderOf(const std::string& path, const OIIO::ImageSpec& layout) {
     if (layout.deep) throw ToolError(kExitInput, path + " holds deep data, which is not supported");
     if (layout.depth > 1) throw ToolError(kExitInput, path + " is a volume image, not a frame");
@@ -87,6 +102,16 @@ ImageHeader HeaderOf(const std::string& path, const OIIO::ImageSpec& layout) {
         h.channelNames.push_back(named ? layout.channelnames[c] : "channel" + std::to_string(c));
     }
     h.alphaChannel = layout.alpha_channel < layout.nchannels ? layout.alpha_channel : -1;
+    // The file's own attributes go along, to be written into outputs made
+    // from it; its text ones can be read back.
+    auto attributes = std::make_shared<OIIO::ParamValueList>();
+    for (const OIIO::ParamValue& p : layout.extra_attribs) {
+        const std::string name = p.name().string();
+        if (!Carried(name)) continue;
+        attributes->push_back(p);
+        if (p.type() == OIIO::TypeString) h.text.emplace_back(name, p.get_string());
+    }
+    h.carried = attributes;
     return h;
 }
 
@@ -199,6 +224,10 @@ public:
         // No clock time in the file (OpenImageIO stamps one by default): the
         // same frame gives the same bytes whenever and wherever it is made.
         layout.attribute("DateTime", "");
+        if (const auto* carried = static_cast<const OIIO::ParamValueList*>(h.carried.get())) {
+            for (const OIIO::ParamValue& p : *carried) layout.attribute(p.name().string(), p.type(), p.data());
+        }
+        for (const auto& [name, value] : h.text) layout.attribute(name, value);
         if (!settings_.exrCompression.empty() && std::string(out->format_name()) == "openexr") {
             layout.attribute("compression", settings_.exrCompression);
         }

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/image/SampleTraits.h"
@@ -20,8 +22,20 @@ struct ImageHeader {
     SampleKind kind = SampleKind::UInt8;
     std::vector<std::string> channelNames;
     int alphaChannel = -1;  // -1: none
+    // Text attributes of the file's header (OpenEXR): read from a file and
+    // written to one; other kinds of attribute pass only through `carried`.
+    std::vector<std::pair<std::string, std::string>> text;
+    // The source's own attributes of every kind (a camera's matrices, the
+    // frame), in the codec's own form, for writing into an output; may be null.
+    std::shared_ptr<const void> carried;
 
     int channels() const { return int(channelNames.size()); }
+    const std::string* Text(const std::string& name) const {
+        for (const auto& [n, v] : text) {
+            if (n == name) return &v;
+        }
+        return nullptr;
+    }
 };
 
 // Exactly one sample vector is filled: the one `header.kind` names.

@@ -15,7 +15,7 @@ const char* const kRenderUsage =
     "           [--frames A-B] [--gpu] [--jobs N] [--threads N] [--compression NAME]\n"
     "           [--vector-channels X,Y[,Z,W]] [--depth-channel C]\n"
     "           [--skip-existing] [--contact-sheet FILE] [--extra-args TEXT] [--strict]\n"
-    "           [--colorspace-in NAME] [--colorspace-out NAME]\n"
+    "           [--colorspace-in NAME] [--colorspace-out NAME] [--keep-layers]\n"
     "           [pass options below]\n"
     "\n"
     "SOURCE, FILE and OUT may be frame patterns (beauty.%04d.exr) with --frames;\n"
@@ -43,6 +43,8 @@ const char* const kRenderUsage =
     "                 get the sRGB display encoding of a scene-linear source,\n"
     "                 OpenEXR stays scene-linear). NAME: linear or sRGB, or with\n"
     "                 $OCIO any colour space of that OpenColorIO config\n"
+    "--keep-layers    copy the source file's other layers (a renderer's passes) into\n"
+    "                 each OpenEXR output beside the result\n"
     "--strict         refuse (exit 3) what is otherwise warned of: layer values the\n"
     "                 settings cannot mean, float samples clamped in a shallower world\n"
     "--extra-args     more of these arguments in one string, split at spaces; quotes\n"
@@ -135,6 +137,9 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args) {
             r.colourIn = value();
         } else if (option == "--colorspace-out") {
             r.colourOut = value();
+        } else if (option == "--keep-layers") {
+            if (inlineValue) throw ToolError(kExitUsage, "--keep-layers takes no value");
+            r.keepLayers = true;
         } else if (option == "--strict") {
             if (inlineValue) throw ToolError(kExitUsage, "--strict takes no value");
             r.strict = true;

@@ -37,7 +37,8 @@ struct RenderArgs {
     std::string contactSheet;
     std::string colourIn;   // --colorspace-in: what the source's pixels are
     std::string colourOut;  // --colorspace-out: what every output is written as
-    bool strict = false;  // what would be warned of is refused
+    bool strict = false;      // what would be warned of is refused
+    bool keepLayers = false;  // the source file's other layers go into the output
     bool help = false;  // -h or --help in an option's place; nothing else is read
 };
 

@@ -112,6 +112,10 @@ RenderPlan MakeRenderPlan(const RenderArgs& args, const std::vector<ParamInfo>& 
     plan.threads = args.threads;
     plan.colourIn = args.colourIn;
     plan.colourOut = args.colourOut;
+    plan.keepLayers = args.keepLayers;
+    if (plan.keepLayers && Lower(std::filesystem::path(args.output).extension().string()) != ".exr") {
+        throw ToolError(kExitUsage, "--keep-layers writes layers, which only OpenEXR output holds");
+    }
     plan.compression = args.compression;
     if (!plan.compression.empty() &&
         Lower(std::filesystem::path(args.output).extension().string()) != ".exr") {

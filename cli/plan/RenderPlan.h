@@ -49,6 +49,7 @@ struct RenderPlan {
     std::string contactSheet;   // a four-panel preview of the first frame, if given
     std::string colourIn;       // what the source's pixels are; settled by Preflight
     std::string colourOut;      // what outputs are written as; empty: by their format
+    bool keepLayers = false;    // the source file's other layers go into each output
 };
 
 // The frames asked for: the span less the frames lists and steps skip.

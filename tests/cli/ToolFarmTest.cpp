@@ -135,6 +135,27 @@ TEST_F(ToolFarm, SkipExistingResumesWithoutTouchingFinishedFrames) {
     EXPECT_EQ(Stamp(Frame(dir / "split", 1003)), third);
 }
 
+// A finished frame says how it was made: one made with other settings is
+// rendered again, and said so; one that says nothing is kept.
+TEST_F(ToolFarm, SkipExistingRendersAgainWhatOtherSettingsMade) {
+    ASSERT_EQ(Render(dir / "split", "1001-1002", {"--set", "Blur Multiplier=2"}).exitCode, 0);
+    const cli::ImageHeader made = cli::MakeImageCodec()->ReadHeader(Frame(dir / "split", 1001));
+    ASSERT_NE(made.Text("tessaroon/settings"), nullptr);
+    EXPECT_NE(made.Text("tessaroon/settings")->find("Blur Multiplier=2"), std::string::npos);
+    EXPECT_EQ(*made.Text("tessaroon/model"), "Shutter");
+    EXPECT_NE(made.Text("tessaroon/inputs")->find("shot.1001.exr:ViewLayer.Combined"), std::string::npos);
+    // A frame written by something else, without the record, is kept.
+    cli::MakeImageCodec()->Write(BlenderFrame(24, 16, 9, 5.0f), Frame(dir / "split", 1003), Frame(dir / "split", 1003));
+    const FileStamp kept = Stamp(Frame(dir / "split", 1003));
+    const ToolRun resumed = Render(dir / "split", "1001-1003", {"--skip-existing"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("frame 1001: " + Frame(dir / "split", 1001) +
+                               " is not a finished frame (it was rendered with other settings"),
+              std::string::npos) << resumed.err;
+    EXPECT_NE(resumed.err.find("1 of 3 frames already written"), std::string::npos) << resumed.err;
+    EXPECT_EQ(Stamp(Frame(dir / "split", 1003)), kept);
+}
+
 // What a job template passes: its own output, frames and chunking, and the
 // user's extra arguments, which must not override them nor end the task as
 // done with nothing written.

@@ -227,6 +227,38 @@ TEST_F(ToolPasses, DisplayFormatsGetTheDisplayEncodingOfLinearRenders) {
     EXPECT_EQ(Read(dir / "again.png").u8, data.u8) << "an 8-bit source is data";
 }
 
+// Frames remember how they were made, carry the source's own attributes, and
+// with --keep-layers the source file's other layers: multi-layer in,
+// multi-layer out.
+TEST_F(ToolPasses, OutputsKeepTheSourcesAttributesAndWithKeepLayersItsPasses) {
+    cli::PixelImage frame = Read(kBlender);
+    frame.header.text.emplace_back("renderer/camera", "Camera.002");
+    cli::MakeImageCodec()->Write(frame, dir / "shot.exr", dir / "shot.exr");
+    const ToolRun run = RunTool({"render", dir / "shot.exr", "--from", "blender", "--keep-layers", "-o",
+                                 dir / "o.exr"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const cli::ImageHeader h = cli::MakeImageCodec()->ReadHeader(dir / "o.exr");
+    ASSERT_NE(h.Text("renderer/camera"), nullptr);
+    EXPECT_EQ(*h.Text("renderer/camera"), "Camera.002");
+    EXPECT_EQ(*h.Text("tessaroon/model"), "Shutter");
+    EXPECT_EQ(*h.Text("tessaroon/version"), "1.0.0");
+    // The passes as the source holds them, beside the blurred Combined.
+    for (const char* layer : {"ViewLayer.Depth", "ViewLayer.Vector"}) {
+        SCOPED_TRACE(layer);
+        EXPECT_EQ(MaxDifference(cli::ReadLayer(*cli::MakeImageCodec(), dir / "o.exr", layer),
+                                cli::ReadLayer(*cli::MakeImageCodec(), kBlender, layer)),
+                  0.0f);
+    }
+    const ToolRun plain = RunTool({"render", dir / "shot.exr", "--from", "blender", "-o", dir / "p.exr"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(MaxDifference(cli::ReadLayer(*cli::MakeImageCodec(), dir / "o.exr", "ViewLayer.Combined"),
+                            Read(dir / "p.exr")),
+              0.0f);
+    EXPECT_EQ(RunTool({"render", dir / "shot.exr", "--from", "blender", "--keep-layers", "-o", dir / "o.png"})
+                  .exitCode,
+              2);
+}
+
 // The sheet shows the frame it names: its result panel holds the rendered
 // (scene-linear) frame as an sRGB display shows it, in 8 bits.
 TEST_F(ToolPasses, TheContactSheetShowsTheFirstFrameOfTheSequence) {

@@ -219,11 +219,13 @@ TEST(ShutterCpu, WorkScalesWithWhatLandsNotWithHowFarItMoves) {
 }
 
 TEST(ShutterCpu, CancelledAtAnyPollLeavesTheResult) {
+    // Polls before the work and before each band come first; later ones are
+    // the calling thread's between tiles, which only it takes on its own.
     const Frame f = Busy(5, 200, 200);
-    for (int stopAt : {1, 2, 5}) {
+    for (const auto& [threads, stopAt] : {std::pair{2u, 1}, {2u, 2}, {1u, 5}, {1u, 40}}) {
         int polls = 0;
         int32_t code = -1;
-        const std::vector<PixelRGBA> out = f.Render(2, [&] { return ++polls == stopAt; }, &code);
+        const std::vector<PixelRGBA> out = f.Render(threads, [&] { return ++polls == stopAt; }, &code);
         EXPECT_EQ(code, kSmearCancelled);
         EXPECT_EQ(polls, stopAt);
         for (const PixelRGBA& p : out) ASSERT_EQ(p.red, -9.0f);

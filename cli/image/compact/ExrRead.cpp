@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "cli/common/ToolError.h"
 #include "cli/image/ImageLimits.h"
@@ -95,6 +96,13 @@ ImageHeader ParseHeader(const std::string& path, ExrParts& exr, std::vector<int>
     for (int c : *order) h.channelNames.emplace_back(exr.header.channels[c].name);
     const auto alpha = std::find(h.channelNames.begin(), h.channelNames.end(), "A");
     h.alphaChannel = alpha != h.channelNames.end() ? int(alpha - h.channelNames.begin()) : -1;
+    // Its text attributes, so a frame's record can be read back.
+    for (int a = 0; a < exr.header.num_custom_attributes; ++a) {
+        const EXRAttribute& attribute = exr.header.custom_attributes[a];
+        if (std::string(attribute.type) != "string" || attribute.size < 0) continue;
+        h.text.emplace_back(attribute.name, std::string(reinterpret_cast<const char*>(attribute.value),
+                                                        size_t(attribute.size)));
+    }
     return h;
 }
 

@@ -89,6 +89,11 @@ void WriteExr(const PixelImage& image, const std::string& path, const std::strin
     file.Attribute("pixelAspectRatio", "float", unit);
     file.Attribute("screenWindowCenter", "v2f", centre);
     file.Attribute("screenWindowWidth", "float", unit);
+    for (const auto& [name, value] : h.text) {
+        Bytes text;
+        text.Raw(value.data(), value.size());
+        file.Attribute(name, "string", text);
+    }
     file.U8(0);
 
     const size_t channelCount = order.size();
