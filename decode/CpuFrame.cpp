@@ -105,9 +105,17 @@ PF_Err FullRender(const PF_InData* inData, PF_OutData* outData, const RenderSett
     if (inData != nullptr && inData->inter.abort != nullptr) {
         abort = [inData] { return inData->inter.abort(inData->effect_ref) != PF_Err_NONE; };
     }
+    // The host's progress bar moves band by band; a stop it asks for there
+    // comes through the abort check, asked at the same places.
+    BandProgress progress;
+    if (inData != nullptr && inData->inter.progress != nullptr) {
+        progress = [inData](int64_t done, int64_t total) {
+            static_cast<void>(inData->inter.progress(inData->effect_ref, A_long(done), A_long(total)));
+        };
+    }
     const int32_t code = s.blurModel == kBlurModelShutter
-                             ? ShutterCpu(pool, s, input, output, abort)
-                             : OrderedSmearCpu(pool, s, input, output, abort);
+                             ? ShutterCpu(pool, s, input, output, abort, progress)
+                             : OrderedSmearCpu(pool, s, input, output, abort, kBandEntryBudget, progress);
     switch (code) {
         case kSmearCancelled: return PF_Interrupt_CANCEL;
         case kSmearBadInput: return PF_Err_BAD_CALLBACK_PARAM;

@@ -136,6 +136,11 @@ public:
     void cancelAfterPolls(int polls) { parts_.cancellation.cancelAfterPolls(polls); }
     void shareCancelFlag(const std::atomic<bool>* flag) { parts_.cancellation.shareFlag(flag); }
     void resetCancel() { parts_.cancellation.reset(); }
+    // Called, on the thread the module calls from, with each progress report;
+    // set it before a render, not during one.
+    void onProgress(std::function<void(A_long current, A_long total)> report) {
+        parts_.progress = std::move(report);
+    }
 
     // ---- The books (CallLedger) ----------------------------------------------------
     std::vector<CallRecord> calls() const { return parts_.ledger.calls(); }

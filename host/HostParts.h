@@ -2,6 +2,7 @@
 // host; it outlives every command and every handle the module holds.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ struct HostParts {
     CallLedger ledger;
     Cancellation cancellation;
     GpuDevice gpu;
+    // Told what the module's progress callback reports; may be empty.
+    std::function<void(A_long current, A_long total)> progress;
 
     // Records a callback's call and returns the code it returns instead of
     // doing its work when a fault trips; throws for a thrown fault.

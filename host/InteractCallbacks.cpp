@@ -41,7 +41,11 @@ PF_Err Abort(PF_ProgPtr ref) {
     return host->cancellation.Poll() ? PF_Interrupt_CANCEL : PF_Err_NONE;
 }
 
-PF_Err Progress(PF_ProgPtr, A_long, A_long) { return PF_Err_NONE; }
+PF_Err Progress(PF_ProgPtr ref, A_long current, A_long total) {
+    HostParts* host = CommandContext::Of(ref)->host;
+    if (host->progress) host->progress(current, total);
+    return PF_Err_NONE;
+}
 
 }  // namespace
 

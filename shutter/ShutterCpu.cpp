@@ -174,7 +174,7 @@ private:
 };
 
 int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
-               const SmearOutput& out, const AbortCheck& abort) {
+               const SmearOutput& out, const AbortCheck& abort, const BandProgress& progress) {
     const AbortCheck noAbort;
     const AbortCheck& poll = abort ? abort : noAbort;
     if (poll && poll()) return kSmearCancelled;
@@ -204,6 +204,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     });
     const TileRenderer renderer(sources, in.sourcePlane, moverColour, s.depthTolerance, result.data());
     TileStates states;
+    int64_t bandsDone = 0;
     for (const ShutterTileRows& rows : tiling.bands) {
         if (poll && poll()) return kSmearCancelled;
         const ShutterBand band = BuildShutterBand(pool, sources, tiling, rows);
@@ -218,6 +219,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
             },
             poll);
         if (!done) return kSmearCancelled;
+        if (progress) progress(++bandsDone, int64_t(tiling.bands.size()));
     }
     std::copy(result.begin(), result.end(), out.resultPlane);
     return kSmearDone;
@@ -226,10 +228,10 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
 }  // namespace
 
 int32_t ShutterCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
-                   const SmearOutput& output, const AbortCheck& abort) {
+                   const SmearOutput& output, const AbortCheck& abort, const BandProgress& progress) {
     if (!ValidInput(input, output)) return kSmearBadInput;
     try {
-        return Render(pool, settings, input, output, abort);
+        return Render(pool, settings, input, output, abort, progress);
     } catch (const ShutterSourcesOverflow&) {
         return kSmearTooManySources;
     } catch (const TileIndexOverflow&) {

@@ -23,7 +23,8 @@ bool ValidInput(const SmearInput& input, const SmearOutput& output) {
 }
 
 int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
-              const SmearOutput& out, const AbortCheck& abort, uint64_t bandBudget) {
+              const SmearOutput& out, const AbortCheck& abort, uint64_t bandBudget,
+              const BandProgress& progress) {
     const AbortCheck noAbort;
     const AbortCheck& poll = abort ? abort : noAbort;
     if (poll && poll()) return kSmearCancelled;
@@ -42,6 +43,7 @@ int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
                            in.sourcePlane,     sorted.depth.data(),
                            sorted.sources.data(), SmearTermsOf(s, depthOrdering),
                            result.data()};
+    int64_t bandsDone = 0;
     for (const TileRows& rows : plan.bands) {
         if (poll && poll()) return kSmearCancelled;
         const TileBand band = BuildTileBand(pool, sorted, plan, rows);
@@ -69,6 +71,7 @@ int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
         // Asked once more when the band is done: a stop that came while other
         // threads took every item still ends the frame.
         if (!done || (poll && poll())) return kSmearCancelled;
+        if (progress) progress(++bandsDone, int64_t(plan.bands.size()));
     }
     std::copy(result.begin(), result.end(), out.resultPlane);
     return kSmearDone;
@@ -77,10 +80,11 @@ int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
 }  // namespace
 
 int32_t OrderedSmearCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
-                        const SmearOutput& output, const AbortCheck& abort, uint64_t bandBudget) {
+                        const SmearOutput& output, const AbortCheck& abort, uint64_t bandBudget,
+                        const BandProgress& progress) {
     if (!ValidInput(input, output)) return kSmearBadInput;
     try {
-        return Smear(pool, settings, input, output, abort, bandBudget);
+        return Smear(pool, settings, input, output, abort, bandBudget, progress);
     } catch (const std::bad_alloc&) {
         return kSmearOutOfMemory;
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -232,6 +233,36 @@ TEST_F(FullRenderTest, ARefusedDepthCheckoutRendersWithoutDepth) {
     ASSERT_EQ(Render(output).err(), PF_Err_NONE);
     for (const auto& [x, v] : kPFarQNear) {
         EXPECT_TRUE(PixelIs(output, x, 2, StoredPixel(f, v.a, v.r, v.g, v.b)));
+    }
+}
+
+// The host's progress bar: each model reports band after band, on the thread
+// that called the render, and ends with every band done.
+TEST_F(RenderTest, ProgressIsReportedBandByBandToTheEnd) {
+    HostWorld source(256, 256, PF_PixelFormat_ARGB32);
+    HostWorld vectors(256, 256, PF_PixelFormat_ARGB32);
+    HostWorld depth(256, 256, PF_PixelFormat_ARGB32);
+    FillBusy(source, vectors, depth, 7);
+    Layers(&source, &vectors, &depth);
+    for (const A_long model : {1, 2}) {
+        SCOPED_TRACE(model == 1 ? "Smear" : "Shutter");
+        Set(kParamBlurModel, double(model));
+        std::vector<std::pair<A_long, A_long>> reports;
+        const std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        host->onProgress([&](A_long current, A_long total) {
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            reports.emplace_back(current, total);
+        });
+        HostWorld output(256, 256, PF_PixelFormat_ARGB32);
+        ASSERT_EQ(Render(output).err(), PF_Err_NONE);
+        host->onProgress({});
+        EXPECT_FALSE(elsewhere);
+        ASSERT_FALSE(reports.empty());
+        for (size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].first, A_long(i + 1));
+            EXPECT_EQ(reports[i].second, A_long(reports.size()));
+        }
     }
 }
 
