@@ -1,6 +1,6 @@
 # Our folders are layers that run one way, lowest first:
 set(TESSAROON_MODULE_LAYERS hostapi common smear shutter decode gpu frame)  # the module
-set(TESSAROON_TOOL_LAYERS hostapi host cli)                         # the tool's side
+set(TESSAROON_TOOL_LAYERS hostapi host cli python)                  # the tool's side
 # Each folder builds as its own library whose include path holds only its own
 # folder and those below it, so an #include that runs upward does not compile;
 # the LayerOrder test checks the sources against the same lists. The include
