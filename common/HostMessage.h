@@ -17,4 +17,13 @@ void ShowHostMessage(PF_OutData* outData, const char (&message)[N]) {
     outData->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
 }
 
+// The same for a message whose length is known only at run time: cut to fit.
+inline void ShowHostMessage(PF_OutData* outData, const char* message) {
+    if (outData == nullptr || message == nullptr) return;
+    const size_t n = strnlen(message, PF_MAX_RETURN_MSG_LEN - 1);
+    std::memcpy(outData->return_msg, message, n);
+    outData->return_msg[n] = '\0';
+    outData->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+}
+
 }  // namespace tessaroon

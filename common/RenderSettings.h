@@ -52,9 +52,9 @@ struct RenderSettings {
 
 static_assert(std::is_trivially_copyable_v<RenderSettings>);
 
-// The settings controls' defaults as the host stores them: the parameter
-// table declares these.
-struct ControlDefaults {
+// The settings controls' values as a host stores them (sliders as doubles,
+// popups 1-based); initialised to the defaults the parameter table declares.
+struct ControlValues {
     double maxDisplacement = 64.0;
     double blurMultiplier = 0.5;
     int32_t vectorMapping = 1;  // "Red/Green (Normalized)"
@@ -69,7 +69,7 @@ struct ControlDefaults {
     double smearStrengthPercent = 35.0;
     int32_t blurModel = 1;  // "Smear"
 };
-inline constexpr ControlDefaults kControlDefaults{};
+inline constexpr ControlValues kControlDefaults{};
 
 // Conversions pre-render applies to the popup and slider values.
 constexpr int32_t OrderingPrecisionFromPopup(int32_t popupValue) {
@@ -102,23 +102,28 @@ constexpr int32_t BlurModelFromPopup(int32_t popupValue) {
     return popupValue == kBlurModelShutter ? kBlurModelShutter : kBlurModelSmear;
 }
 
+// The pre-render fields from the controls' values: the one rule every host
+// face applies.
+constexpr void ApplyControls(const ControlValues& v, RenderSettings* s) {
+    s->maxDisplacement = static_cast<float>(v.maxDisplacement);
+    s->blurMultiplier = static_cast<float>(v.blurMultiplier);
+    s->vectorMapping = v.vectorMapping;
+    s->depthBlackPoint = static_cast<float>(v.depthBlackPoint);
+    s->depthWhitePoint = static_cast<float>(v.depthWhitePoint);
+    s->invertDepth = v.invertDepth;
+    s->depthChannel = v.depthChannel;
+    s->outputMode = OutputModeFromPopup(v.outputMode);
+    s->orderingPrecision = OrderingPrecisionFromPopup(v.orderingPrecision);
+    s->depthTolerance = PercentToFraction(v.depthTolerancePercent);
+    s->falloffCurve = FalloffCurveFromPopup(v.falloffCurve);
+    s->smearStrength = PercentToFraction(v.smearStrengthPercent);
+    s->blurModel = BlurModelFromPopup(v.blurModel);
+}
+
 // Every pre-render field as the controls' defaults give it.
 constexpr RenderSettings DefaultRenderSettings() {
-    const ControlDefaults& d = kControlDefaults;
     RenderSettings s{};
-    s.maxDisplacement = static_cast<float>(d.maxDisplacement);
-    s.blurMultiplier = static_cast<float>(d.blurMultiplier);
-    s.vectorMapping = d.vectorMapping;
-    s.depthBlackPoint = static_cast<float>(d.depthBlackPoint);
-    s.depthWhitePoint = static_cast<float>(d.depthWhitePoint);
-    s.invertDepth = d.invertDepth;
-    s.depthChannel = d.depthChannel;
-    s.outputMode = OutputModeFromPopup(d.outputMode);
-    s.orderingPrecision = OrderingPrecisionFromPopup(d.orderingPrecision);
-    s.depthTolerance = PercentToFraction(d.depthTolerancePercent);
-    s.falloffCurve = FalloffCurveFromPopup(d.falloffCurve);
-    s.smearStrength = PercentToFraction(d.smearStrengthPercent);
-    s.blurModel = BlurModelFromPopup(d.blurModel);
+    ApplyControls(kControlDefaults, &s);
     return s;
 }
 

@@ -76,8 +76,7 @@ void ForRowBlocks(WorkerPool& pool, int32_t height, Rows rows) {
     });
 }
 
-PF_Err FullRender(const PF_InData* inData, PF_OutData* outData, const RenderSettings& s,
-                  const FrameWorlds& w) {
+PF_Err FullRender(const FrameHooks& hooks, const RenderSettings& s, const FrameWorlds& w) {
     const int32_t width = w.output->width;
     const int32_t height = w.output->height;
     const size_t n = size_t(width) * size_t(height);
@@ -101,27 +100,16 @@ PF_Err FullRender(const PF_InData* inData, PF_OutData* outData, const RenderSett
     const SmearInput input{sourcePlane.data(), vectorX.data(), vectorY.data(),
                            depthPlane.empty() ? nullptr : depthPlane.data(), width, height};
     const SmearOutput output{sourcePlane.data(), width, height};
-    AbortCheck abort;
-    if (inData != nullptr && inData->inter.abort != nullptr) {
-        abort = [inData] { return inData->inter.abort(inData->effect_ref) != PF_Err_NONE; };
-    }
-    // The host's progress bar moves band by band; a stop it asks for there
-    // comes through the abort check, asked at the same places.
-    BandProgress progress;
-    if (inData != nullptr && inData->inter.progress != nullptr) {
-        progress = [inData](int64_t done, int64_t total) {
-            static_cast<void>(inData->inter.progress(inData->effect_ref, A_long(done), A_long(total)));
-        };
-    }
     const int32_t code = s.blurModel == kBlurModelShutter
-                             ? ShutterCpu(pool, s, input, output, abort, progress)
-                             : OrderedSmearCpu(pool, s, input, output, abort, kBandEntryBudget, progress);
+                             ? ShutterCpu(pool, s, input, output, hooks.abort, hooks.progress)
+                             : OrderedSmearCpu(pool, s, input, output, hooks.abort, kBandEntryBudget,
+                                               hooks.progress);
     switch (code) {
         case kSmearCancelled: return PF_Interrupt_CANCEL;
         case kSmearBadInput: return PF_Err_BAD_CALLBACK_PARAM;
         case kSmearOutOfMemory: return PF_Err_OUT_OF_MEMORY;
         case kSmearTooManySources:
-            ShowHostMessage(outData, kTooManySourcesMessage);
+            if (hooks.message) hooks.message(kTooManySourcesMessage);
             return PF_Err_OUT_OF_MEMORY;
         default: break;
     }
@@ -136,8 +124,7 @@ PF_Err FullRender(const PF_InData* inData, PF_OutData* outData, const RenderSett
 
 }  // namespace
 
-PF_Err RenderCpuFrame(const PF_InData* inData, PF_OutData* outData, const RenderSettings& s,
-                      const FrameWorlds& w) {
+PF_Err RenderCpuFrame(const FrameHooks& hooks, const RenderSettings& s, const FrameWorlds& w) {
     // An empty output, or one without pixels, is a valid request with nothing to draw.
     if (w.output == nullptr || w.output->width <= 0 || w.output->height <= 0 ||
         w.output->data == nullptr) {
@@ -155,8 +142,35 @@ PF_Err RenderCpuFrame(const PF_InData* inData, PF_OutData* outData, const Render
                 TintedFallback(s, w);
                 return PF_Err_NONE;
             }
-            return FullRender(inData, outData, s, w);
+            return FullRender(hooks, s, w);
     }
+}
+
+namespace {
+
+FrameHooks HooksOf(const PF_InData* inData, PF_OutData* outData) {
+    FrameHooks hooks;
+    if (inData != nullptr && inData->inter.abort != nullptr) {
+        hooks.abort = [inData] { return inData->inter.abort(inData->effect_ref) != PF_Err_NONE; };
+    }
+    // The host's progress bar moves band by band; a stop it asks for there
+    // comes through the abort check, asked at the same places.
+    if (inData != nullptr && inData->inter.progress != nullptr) {
+        hooks.progress = [inData](int64_t done, int64_t total) {
+            static_cast<void>(inData->inter.progress(inData->effect_ref, A_long(done), A_long(total)));
+        };
+    }
+    if (outData != nullptr) {
+        hooks.message = [outData](const char* text) { ShowHostMessage(outData, text); };
+    }
+    return hooks;
+}
+
+}  // namespace
+
+PF_Err RenderCpuFrame(const PF_InData* inData, PF_OutData* outData, const RenderSettings& settings,
+                      const FrameWorlds& worlds) {
+    return RenderCpuFrame(HooksOf(inData, outData), settings, worlds);
 }
 
 }  // namespace tessaroon

@@ -3,16 +3,31 @@
 // command and the GPU render's fall-back both end here.
 #pragma once
 
+#include <functional>
+
 #include "common/RenderSettings.h"
 #include "decode/FrameWorlds.h"
 #include "hostapi/EffectApi.h"
+#include "smear/OrderedSmearCpu.h"
 
 namespace tessaroon {
+
+// What a host gives a frame's render besides its worlds, whatever its API:
+// its stop request, its progress bar, and where a sentence for the user goes
+// when a frame fails for a reason the user can act on. Each may be empty.
+struct FrameHooks {
+    AbortCheck abort;
+    BandProgress progress;
+    std::function<void(const char* message)> message;
+};
 
 // Renders with settings already completed (layers, format, offsets). Running
 // out of memory raises std::bad_alloc, a worker thread that cannot start its
 // own exception; the module's entry turns them into host codes.
-// A failure the user can act on also leaves a message in outData (may be null).
+PF_Err RenderCpuFrame(const FrameHooks& hooks, const RenderSettings& settings, const FrameWorlds& worlds);
+
+// The same with the hooks of the effect API's command data: its abort and
+// progress callbacks, and the message left in outData (either may be null).
 PF_Err RenderCpuFrame(const PF_InData* inData, PF_OutData* outData, const RenderSettings& settings,
                       const FrameWorlds& worlds);
 

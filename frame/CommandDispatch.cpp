@@ -3,7 +3,7 @@
 #include "decode/SmartRenderCpu.h"
 #include "frame/BasicCommands.h"
 #include "frame/ParamsSetup.h"
-#include "frame/ParamsTable.h"
+#include "common/ParamsTable.h"
 #include "frame/ParamsUi.h"
 #include "frame/PreRender.h"
 #include "frame/RecordlessRender.h"

@@ -1,7 +1,7 @@
 // Declares the effect's controls to the host.
 #pragma once
 
-#include "frame/ParamsTable.h"
+#include "common/ParamsTable.h"
 #include "hostapi/EffectApi.h"
 
 namespace tessaroon {

@@ -1,7 +1,7 @@
 #include "frame/ParamsUi.h"
 
 #include "frame/ParamGuard.h"
-#include "frame/ParamsTable.h"
+#include "common/ParamsTable.h"
 #include "hostapi/Suites.h"
 
 namespace tessaroon {
@@ -64,20 +64,17 @@ PF_Err UpdateParameterUi(PF_InData* inData) {
         hasDepthLayer = depthLayer.layerHasPixels();
     }
     // A refusal stops here: later controls keep their state until the next refresh.
-    for (PF_ParamIndex index : {kParamDepthChannel, kParamDepthBlackPoint, kParamDepthWhitePoint,
-                                kParamInvertDepth}) {
+    for (PF_ParamIndex index : kDepthControls) {
         const PF_Err err = UpdateControl(inData, suite.get(), index, hasDepthLayer);
         if (err != PF_Err_NONE) return err;
     }
-    // The shutter model has no segments: their controls mean nothing to it.
     bool smear = true;
     {
         const ParamGuard model(inData, kParamBlurModel);
         if (!model.checkedOut()) return model.error();
         smear = BlurModelFromPopup(model.def().u.pd.value) == kBlurModelSmear;
     }
-    for (PF_ParamIndex index :
-         {kParamSmearStrength, kParamFalloffCurve, kParamDepthOrderingPrecision}) {
+    for (PF_ParamIndex index : kSmearControls) {
         const PF_Err err = UpdateControl(inData, suite.get(), index, smear);
         if (err != PF_Err_NONE) return err;
     }

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "frame/ParamGuard.h"
-#include "frame/ParamsTable.h"
+#include "common/ParamsTable.h"
 #include "common/PreRenderData.h"
 #include "common/RenderSettings.h"
 
@@ -46,19 +46,21 @@ struct SettingsCheckouts {
     // The fields pre-render owns; the rest belong to the render stages' copies.
     // Only called when every checkout succeeded.
     void fill(RenderSettings* s) const {
-        s->maxDisplacement = maxDisplacement.floatValue();
-        s->blurMultiplier = blurMultiplier.floatValue();
-        s->vectorMapping = vectorMapping.popupValue();
-        s->depthBlackPoint = depthBlackPoint.floatValue();
-        s->depthWhitePoint = depthWhitePoint.floatValue();
-        s->invertDepth = invertDepth.ticked();
-        s->depthChannel = depthChannel.popupValue();
-        s->outputMode = OutputModeFromPopup(outputMode.popupValue());
-        s->orderingPrecision = OrderingPrecisionFromPopup(orderingPrecision.popupValue());
-        s->depthTolerance = PercentToFraction(depthTolerance.def().u.fs_d.value);
-        s->falloffCurve = FalloffCurveFromPopup(falloffCurve.popupValue());
-        s->smearStrength = PercentToFraction(smearStrength.def().u.fs_d.value);
-        s->blurModel = BlurModelFromPopup(blurModel.popupValue());
+        ControlValues v;
+        v.maxDisplacement = maxDisplacement.def().u.fs_d.value;
+        v.blurMultiplier = blurMultiplier.def().u.fs_d.value;
+        v.vectorMapping = vectorMapping.popupValue();
+        v.depthBlackPoint = depthBlackPoint.def().u.fs_d.value;
+        v.depthWhitePoint = depthWhitePoint.def().u.fs_d.value;
+        v.invertDepth = invertDepth.ticked();
+        v.depthChannel = depthChannel.popupValue();
+        v.outputMode = outputMode.popupValue();
+        v.orderingPrecision = orderingPrecision.popupValue();
+        v.depthTolerancePercent = depthTolerance.def().u.fs_d.value;
+        v.falloffCurve = falloffCurve.popupValue();
+        v.smearStrengthPercent = smearStrength.def().u.fs_d.value;
+        v.blurModel = blurModel.popupValue();
+        ApplyControls(v, s);
     }
 
     ParamGuard maxDisplacement;

@@ -3,7 +3,7 @@
 #include "common/HostMessage.h"
 #include "common/RenderSettings.h"
 #include "frame/ParamGuard.h"
-#include "frame/ParamsTable.h"
+#include "common/ParamsTable.h"
 
 namespace tessaroon {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "frame/ParamsTable.h"
+#include "common/ParamsTable.h"
 #include "gpu/GpuFrames.h"
 #include "gpu/GpuTestHost.h"
 #include "golden/GoldenTable.h"

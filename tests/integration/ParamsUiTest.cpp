@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/ParamsTable.h"
+#include "common/ParamsTable.h"
 #include "integration/ModuleFixture.h"
 
 namespace tessaroon::testing {

@@ -1,4 +1,4 @@
-// The effect's controls in declaration order. Projects store values by id, and
+// The effect's controls in declaration order, for every host face. Projects store values by id, and
 // each id equals the control's index, so this order is a stored format: entries
 // are never removed or reordered, hidden ones included.
 #pragma once
@@ -140,6 +140,14 @@ inline constexpr ParamSpec kParamTable[] = {
 // clang-format on
 
 static_assert(std::size(kParamTable) + 1 == size_t(kParamCount));
+
+// Controls greyed out while no depth layer is chosen.
+inline constexpr ParamIndex kDepthControls[] = {kParamDepthChannel, kParamDepthBlackPoint,
+                                                kParamDepthWhitePoint, kParamInvertDepth};
+// Controls greyed out unless the model is the Smear: the Shutter model has no
+// segments, and they mean nothing to it.
+inline constexpr ParamIndex kSmearControls[] = {kParamSmearStrength, kParamFalloffCurve,
+                                                kParamDepthOrderingPrecision};
 
 // The host splits a popup's list at "|"; the declared count must agree.
 constexpr A_short CountChoices(const char* choices) {
