@@ -1,6 +1,8 @@
 # Our folders are layers that run one way, lowest first:
 set(TESSAROON_MODULE_LAYERS hostapi common smear shutter decode gpu frame)  # the module
 set(TESSAROON_TOOL_LAYERS hostapi host cli python)                  # the tool's side
+# The OpenFX face: a sibling of frame/ on the module's own layers.
+set(TESSAROON_OFX_LAYERS hostapi common smear shutter decode gpu ofx)
 # Each folder builds as its own library whose include path holds only its own
 # folder and those below it, so an #include that runs upward does not compile;
 # the LayerOrder test checks the sources against the same lists. The include
@@ -11,7 +13,7 @@ set(TESSAROON_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 
 # The folders `folder` may include: itself and what lies below it.
 function(tessaroon_visible_folders folder out)
-    foreach(chain TESSAROON_MODULE_LAYERS TESSAROON_TOOL_LAYERS)
+    foreach(chain TESSAROON_MODULE_LAYERS TESSAROON_TOOL_LAYERS TESSAROON_OFX_LAYERS)
         list(FIND ${chain} ${folder} at)
         if(at GREATER_EQUAL 0)
             list(SUBLIST ${chain} 0 ${at} below)

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "hostapi/EffectApi.h"
+#include "hostapi/PixelScales.h"
 
 namespace tessaroon::cli {
 
@@ -55,7 +56,7 @@ struct SampleTraits {
 // formats the table does not know.
 inline constexpr SampleTraits kSampleTraits[] = {
     {SampleKind::UInt8, 1, {255}, 8, PF_PixelFormat_ARGB32, {255}},
-    {SampleKind::UInt16, 2, {65535}, 16, PF_PixelFormat_ARGB64, {32768}},
+    {SampleKind::UInt16, 2, {kImageFull16}, 16, PF_PixelFormat_ARGB64, {kWorldFull16}},
     {SampleKind::Float, 4, kFloatScale, 32, PF_PixelFormat_ARGB128, kFloatScale},
 };
 
@@ -93,8 +94,7 @@ inline float Rescale(float value, SampleScale from, SampleScale to) {
         return float(std::lround(clamped * double(to.full)));
     }
     if (to.isFloat()) return value / float(from.full);
-    const uint64_t v = std::min<uint64_t>(uint64_t(value), from.full);
-    return float((v * 2 * to.full + from.full) / (2 * uint64_t(from.full)));
+    return float(RescaleWhole(uint64_t(value), from.full, to.full));
 }
 
 // Rescale over the many samples of an image: calls `loop` with a function

@@ -4,7 +4,7 @@ import pathlib
 import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-SAMPLE = ROOT.parent / "shared" / "samples" / "crossing"
+SAMPLE = ROOT / "tests" / "data" / "crossing"
 
 
 @pytest.fixture(scope="session")

@@ -27,7 +27,7 @@ import numpy as np  # noqa: E402
 import tessaroon  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-SAMPLE = ROOT.parent / "shared" / "samples" / "crossing"
+SAMPLE = ROOT / "tests" / "data" / "crossing"
 TOOL = os.environ.get("TESSAROON_TOOL", str(ROOT / "build" / "release" / "bin" / "tessaroon"))
 FRAMES = (1, 2, 3)
 failures = []
