@@ -61,7 +61,7 @@ TEST_F(WindowsBuild, ModuleExportsExactlyTheEntryPointsAndTheDriverHint) {
 }
 
 TEST_F(WindowsBuild, ModuleAndToolNeedOnlyWindowsOwnLibraries) {
-    for (const std::string& file : {WindowsModule(), WindowsTool()}) {
+    for (const std::string& file : {WindowsModule(), WindowsTool(), WindowsOfxBundle()}) {
         SCOPED_TRACE(file);
         const std::vector<std::string> imports = PeImage::Load(file).Imports();
         EXPECT_FALSE(imports.empty());

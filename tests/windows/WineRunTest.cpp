@@ -53,13 +53,14 @@ public:
 [[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
 
 // Runs in `dir`, headless, quiet, without Wine's installers for .NET and HTML.
-int RunWine(const std::string& dir, const std::string& args, std::string* out = nullptr) {
+int RunWine(const std::string& dir, const std::string& args, std::string* out = nullptr,
+            const std::string& program = WindowsTool()) {
     int status = -1;
     const std::string text = Shell("cd '" + dir + "' && env -u DISPLAY WINEPREFIX='" + gPrefix +
                                    "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wine '" +
-                                   WindowsTool() + "' " + args + " 2>&1", &status);
+                                   program + "' " + args + " 2>&1", &status);
     if (out != nullptr) *out = text;
-    if (status != 0) ADD_FAILURE() << "wine tessaroon.exe " << args << " exited " << status << ":\n" << text;
+    if (status != 0) ADD_FAILURE() << "wine " << program << " " << args << " exited " << status << ":\n" << text;
     return status;
 }
 
@@ -187,6 +188,32 @@ TEST_P(WineRender, FramesMatchTheLinuxTool) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineRender, ::testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The Win64 OpenFX bundle, loaded by the Windows build of the host-support
+// driver, in tiles: the frames of the Linux tool, for both models at every depth.
+TEST_F(WineRun, TheOpenFxBundleRendersTheLinuxToolsFrames) {
+    const std::string driver = WindowsBin() + "/tessaroon_ofx_driver.exe";
+    if (!fs::exists(driver)) GTEST_SKIP() << "no Windows OpenFX driver at " << driver;
+    for (const int bits : {8, 16, 32}) {
+        const std::string dir = gWork + "/ofx" + std::to_string(bits);
+        fs::create_directories(dir);
+        const char* ext = bits == 32 ? ".exr" : ".png";
+        WriteInputs(dir, bits, ext);
+        const std::string mapping = bits == 32 ? "Raw Vectors (Float)" : "Red/Green (Normalized)";
+        for (const char* model : {"Smear", "Shutter"}) {
+            SCOPED_TRACE(std::to_string(bits) + "-bit " + model);
+            const std::string inputs = std::string("source") + ext + " --vectors vectors" + ext + " --depth depth" +
+                                       ext + " --bits " + std::to_string(bits) + " --set \"Blur Model=" + model +
+                                       "\" --set \"Vector Max Displacement=12\" --set \"Vector Channel Mapping=" +
+                                       mapping + "\"";
+            ASSERT_EQ(RunLinux(dir, "render " + inputs + " --colorspace-out linear -o linux" + ext), 0);
+            ASSERT_EQ(RunWine(dir, "'" + WindowsBin() + "/..' " + inputs + " --tiles 2x2 -o windows" + ext, nullptr,
+                              driver),
+                      0);
+            ExpectSameImage(dir + "/linux" + ext, dir + "/windows" + ext);
+        }
+    }
+}
 
 TEST_F(WineRun, AGpuRenderRequestFallsBackToTheCpuFrame) {
     const std::string dir = gWork + "/gpu";
