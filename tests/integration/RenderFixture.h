@@ -114,6 +114,17 @@ inline void FillBusy(HostWorld& source, HostWorld& vectors, HostWorld& depth, ui
     }
 }
 
+// The three 8-bit layers of a busy frame, filled as FillBusy fills them.
+struct BusyFrame {
+    BusyFrame(int32_t width, int32_t height, uint32_t seed)
+        : source(width, height, PF_PixelFormat_ARGB32),
+          vectors(width, height, PF_PixelFormat_ARGB32),
+          depth(width, height, PF_PixelFormat_ARGB32) {
+        FillBusy(source, vectors, depth, seed);
+    }
+    HostWorld source, vectors, depth;
+};
+
 // A copy of a world moved sx columns right and sy rows down inside a larger
 // one, the uncovered strip filled with pad. Placed at origin (ox - sx,
 // oy - sy) it shows an output at (ox, oy) what the original at (ox, oy) would.

@@ -127,11 +127,8 @@ TEST_F(RenderFailureTest, CancelDuringTheSmearLeavesTheOutputUntouched) {
 // return an error and leave the output as it was, for both models and
 // wherever in the render the throw comes.
 TEST_F(RenderFailureTest, AnAbortCallbackThatThrowsEndsTheWorkersAndWritesNothing) {
-    HostWorld busySource(256, 256, PF_PixelFormat_ARGB32);
-    HostWorld busyVectors(256, 256, PF_PixelFormat_ARGB32);
-    HostWorld busyDepth(256, 256, PF_PixelFormat_ARGB32);
-    FillBusy(busySource, busyVectors, busyDepth, 5);
-    Layers(&busySource, &busyVectors, &busyDepth);
+    BusyFrame busy(256, 256, 5);
+    Layers(&busy.source, &busy.vectors, &busy.depth);
     for (const A_long model : {1, 2}) {
         for (const int after : {0, 1, 2, 3, 6, 12}) {
             SCOPED_TRACE(std::string(model == 1 ? "Smear" : "Shutter") + ", throws at poll " +

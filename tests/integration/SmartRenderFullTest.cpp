@@ -239,11 +239,8 @@ TEST_F(FullRenderTest, ARefusedDepthCheckoutRendersWithoutDepth) {
 // The host's progress bar: each model reports band after band, on the thread
 // that called the render, and ends with every band done.
 TEST_F(RenderTest, ProgressIsReportedBandByBandToTheEnd) {
-    HostWorld source(256, 256, PF_PixelFormat_ARGB32);
-    HostWorld vectors(256, 256, PF_PixelFormat_ARGB32);
-    HostWorld depth(256, 256, PF_PixelFormat_ARGB32);
-    FillBusy(source, vectors, depth, 7);
-    Layers(&source, &vectors, &depth);
+    BusyFrame busy(256, 256, 7);
+    Layers(&busy.source, &busy.vectors, &busy.depth);
     for (const A_long model : {1, 2}) {
         SCOPED_TRACE(model == 1 ? "Smear" : "Shutter");
         Set(kParamBlurModel, double(model));

@@ -13,11 +13,8 @@ namespace {
 
 TEST_F(RenderTest, FramesRenderedAtOnceMatchFramesRenderedOneByOne) {
     // 80 rows: the decodes and the smear fan out over worker threads of their own.
-    HostWorld source(96, 80, PF_PixelFormat_ARGB32);
-    HostWorld vectors(96, 80, PF_PixelFormat_ARGB32);
-    HostWorld depth(96, 80, PF_PixelFormat_ARGB32);
-    FillBusy(source, vectors, depth, 41);
-    Layers(&source, &vectors, &depth);
+    BusyFrame busy(96, 80, 41);
+    Layers(&busy.source, &busy.vectors, &busy.depth);
     host->recordCalls(false);
 
     // Different requests over the same layers give different frames.

@@ -52,6 +52,14 @@ int BytesPerSample(int bits) { return bits == 8 ? 1 : bits == 16 ? 2 : 4; }
 
 class Effect;
 
+// What the effect asks the host to show, on the standard error.
+OfxStatus Say(const char* type, const char* format, va_list args) {
+    std::fprintf(stderr, "effect says (%s): ", type);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    return kOfxStatOK;
+}
+
 // An image the driver made; its pixels live as long as it does.
 class DriverImage : public Ofx::ImageEffect::Image {
 public:
@@ -236,10 +244,7 @@ public:
 
     const std::string& getDefaultOutputFielding() const override { return field_; }
     OfxStatus vmessage(const char* type, const char*, const char* format, va_list args) override {
-        std::fprintf(stderr, "effect says (%s): ", type);
-        std::vfprintf(stderr, format, args);
-        std::fputc('\n', stderr);
-        return kOfxStatOK;
+        return Say(type, format, args);
     }
     OfxStatus setPersistentMessage(const char* type, const char* id, const char* format, va_list args) override {
         return vmessage(type, id, format, args);
@@ -293,10 +298,7 @@ public:
         return new Ofx::ImageEffect::Descriptor(bundle, plugin);
     }
     OfxStatus vmessage(const char* type, const char*, const char* format, va_list args) override {
-        std::fprintf(stderr, "effect says (%s): ", type);
-        std::vfprintf(stderr, format, args);
-        std::fputc('\n', stderr);
-        return kOfxStatOK;
+        return Say(type, format, args);
     }
     OfxStatus setPersistentMessage(const char* type, const char* id, const char* format, va_list args) override {
         return vmessage(type, id, format, args);
