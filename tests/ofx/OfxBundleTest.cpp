@@ -98,9 +98,10 @@ void ExpectSamePixels(const PixelImage& a, const PixelImage& b) {
     ASSERT_EQ(a.header.width, b.header.width);
     ASSERT_EQ(a.header.height, b.header.height);
     ASSERT_EQ(a.header.kind, b.header.kind);
-    EXPECT_TRUE(a.u8 == b.u8 && a.u16 == b.u16 &&
-                std::memcmp(a.f32.data(), b.f32.data(), a.f32.size() * sizeof(float)) == 0 &&
-                a.f32.size() == b.f32.size());
+    EXPECT_TRUE(a.u8 == b.u8 && a.u16 == b.u16);
+    // Bit for bit: NaNs and signed zeros too.
+    ASSERT_EQ(a.f32.size(), b.f32.size());
+    EXPECT_TRUE(a.f32.empty() || std::memcmp(a.f32.data(), b.f32.data(), a.f32.size() * sizeof(float)) == 0);
 }
 
 TEST_F(OfxBundleTest, FramesEqualTheToolWholeAndInTilesAtEveryDepth) {
