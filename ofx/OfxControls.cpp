@@ -136,9 +136,13 @@ void DescribeControls(OfxParamSetHandle params) {
                 continue;
         }
         Check(s.props->propSetString(props, kOfxPropLabel, 0, p.name));
-        if (!group.empty()) Check(s.props->propSetString(props, kOfxParamPropParent, 0, group.c_str()));
+        // The page holds the top level; a group brings its own controls.
+        if (group.empty()) {
+            Check(s.props->propSetString(page, kOfxParamPropPageChild, pageChildren++, name.c_str()));
+        } else {
+            Check(s.props->propSetString(props, kOfxParamPropParent, 0, group.c_str()));
+        }
         if (p.type == PF_Param_GROUP_START) group = name;
-        Check(s.props->propSetString(page, kOfxParamPropPageChild, pageChildren++, name.c_str()));
     }
 }
 

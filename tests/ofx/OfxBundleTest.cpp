@@ -13,6 +13,7 @@
 #include "cli/image/ImageFiles.h"
 #include "cli/image/ImageLayers.h"
 #include "cli/image/SampleTraits.h"
+#include "common/ParamsTable.h"
 #include "integration/RunCommand.h"
 
 namespace tessaroon::testing {
@@ -127,6 +128,63 @@ TEST_F(OfxBundleTest, FramesEqualTheToolWholeAndInTilesAtEveryDepth) {
                 ExpectSamePixels(ofx, tool);
             }
         }
+    }
+}
+
+// The controls as the module's table declares them, shown ones only, in its
+// order: label, type, default (popups from 0), range, and greying by the
+// same rules: depth controls without a depth input, the Smear's under the
+// Shutter model.
+std::string ExpectedControls(bool depth, bool smear) {
+    std::string out = "Controls\tOfxParamTypePage\tenabled\n";
+    for (size_t i = 0; i < std::size(kParamTable); ++i) {
+        const ParamSpec& p = kParamTable[i];
+        const auto index = ParamIndex(i + 1);
+        if (p.type == PF_Param_LAYER || p.type == PF_Param_GROUP_END || (p.uiFlags & kParamHidden) != 0) continue;
+        bool enabled = true;
+        for (ParamIndex d : kDepthControls) enabled = enabled && (d != index || depth);
+        for (ParamIndex m : kSmearControls) enabled = enabled && (m != index || smear);
+        char values[128] = "";
+        std::string type;
+        switch (p.type) {
+            case PF_Param_FLOAT_SLIDER:
+                type = "OfxParamTypeDouble";
+                std::snprintf(values, sizeof(values), "\t%.17g\t%.17g\t%.17g", p.dephault, p.validMin, p.validMax);
+                break;
+            case PF_Param_POPUP:
+                type = "OfxParamTypeChoice";
+                std::snprintf(values, sizeof(values), "\t%d", int(p.dephault) - 1);
+                break;
+            case PF_Param_CHECKBOX:
+                type = "OfxParamTypeBoolean";
+                std::snprintf(values, sizeof(values), "\t%d", int(p.dephault));
+                break;
+            default: type = "OfxParamTypeGroup";
+        }
+        out += std::string(p.name) + "\t" + type + values + "\t" + (enabled ? "enabled" : "greyed");
+        if (p.type == PF_Param_POPUP) out += std::string("\t") + p.choices;
+        out += "\n";
+    }
+    return out;
+}
+
+TEST_F(OfxBundleTest, ControlsAreTheModulesWithItsGreying) {
+    const std::string source = Quoted(kSample + "/beauty.exr"), depth = " --depth " + Quoted(kSample + "/depth.exr");
+    const struct {
+        bool depth;
+        const char* model;
+    } cases[] = {{true, "Smear"}, {false, "Smear"}, {true, "Shutter"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.depth ? "a depth input, " : "no depth input, ") + c.model);
+        int status = -1;
+        const std::string listed = Shell(TESSAROON_OFX_DRIVER_PATH " " TESSAROON_OFX_PLUGIN_DIR " " + source +
+                                             (c.depth ? depth : "") + " --set " +
+                                             Quoted(std::string("Blur Model=") + c.model) + " --describe yes",
+                                         &status);
+        ASSERT_EQ(status, 0) << listed;
+        // The listing shows the model as set; the table its default.
+        std::string expected = ExpectedControls(c.depth, std::string(c.model) == "Smear");
+        EXPECT_EQ(listed, expected);
     }
 }
 

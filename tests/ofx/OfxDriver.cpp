@@ -7,6 +7,7 @@
 //
 //   tessaroon_ofx_driver PLUGIN_DIR SOURCE -o OUT [--vectors FILE] [--depth FILE]
 //       [--bits 8|16|32] [--set LABEL=VALUE]... [--tiles COLUMNSxROWS] [--context filter|general]
+//       [--describe yes]   (lists the parameters as set, instead of rendering)
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -309,6 +310,9 @@ private:
     const Frame& frame_;
 };
 
+// An action done, or one the effect leaves to the host.
+bool Done(OfxStatus status) { return status == kOfxStatOK || status == kOfxStatReplyDefault; }
+
 void SetParam(Ofx::ImageEffect::Instance& effect, const std::string& assignment) {
     const auto eq = assignment.find('=');
     if (eq == std::string::npos) throw Fail("--set takes LABEL=VALUE: " + assignment);
@@ -319,23 +323,54 @@ void SetParam(Ofx::ImageEffect::Instance& effect, const std::string& assignment)
             d->set(std::stod(value));
         } else if (auto* c = dynamic_cast<Ofx::Param::ChoiceInstance*>(param)) {
             const Ofx::Property::Set& p = param->getProperties();
+            int chosen = -1;
             for (int i = 0; i < p.getDimension(kOfxParamPropChoiceOption); ++i) {
-                if (p.getStringProperty(kOfxParamPropChoiceOption, i) == value) return void(c->set(i));
+                if (p.getStringProperty(kOfxParamPropChoiceOption, i) == value) chosen = i;
             }
-            throw Fail("\"" + label + "\" has no choice \"" + value + "\"");
+            if (chosen < 0) throw Fail("\"" + label + "\" has no choice \"" + value + "\"");
+            c->set(chosen);
         } else if (auto* b = dynamic_cast<Ofx::Param::BooleanInstance*>(param)) {
             b->set(value == "on");
         } else if (auto* i = dynamic_cast<Ofx::Param::IntegerInstance*>(param)) {
             i->set(std::stoi(value));
         }
-        effect.paramInstanceChangedAction(name, kOfxChangeUserEdited, 0.0, {1.0, 1.0});
+        // As a host tells the effect of a user's edit.
+        if (!Done(effect.paramInstanceChangedAction(name, kOfxChangeUserEdited, 0.0, {1.0, 1.0}))) {
+            throw Fail("the instance-changed action failed for \"" + label + "\"");
+        }
         return;
     }
     throw Fail("the effect has no parameter labelled \"" + label + "\"");
 }
 
-// An action done, or one the effect leaves to the host.
-bool Done(OfxStatus status) { return status == kOfxStatOK || status == kOfxStatReplyDefault; }
+// One line a parameter in declaration order: label, type, default, valid
+// range, whether it is enabled, and a choice parameter's options.
+void Describe(Ofx::ImageEffect::Instance& effect) {
+    for (Ofx::Param::Instance* param : effect.getParamList()) {
+        const Ofx::Property::Set& p = param->getProperties();
+        const std::string& type = param->getType();
+        std::string line = param->getLabel();
+        line += '\t';
+        line += type;
+        if (type == kOfxParamTypeDouble) {
+            char text[96];
+            std::snprintf(text, sizeof(text), "\t%.17g\t%.17g\t%.17g", p.getDoubleProperty(kOfxParamPropDefault),
+                          p.getDoubleProperty(kOfxParamPropMin), p.getDoubleProperty(kOfxParamPropMax));
+            line += text;
+        } else if (type == kOfxParamTypeChoice || type == kOfxParamTypeBoolean || type == kOfxParamTypeInteger) {
+            line += '\t';
+            line += std::to_string(p.getIntProperty(kOfxParamPropDefault));
+        }
+        line += '\t';
+        line += p.getIntProperty(kOfxParamPropEnabled) != 0 ? "enabled" : "greyed";
+        for (int i = 0; type == kOfxParamTypeChoice && i < p.getDimension(kOfxParamPropChoiceOption); ++i) {
+            line += i == 0 ? '\t' : '|';
+            line += p.getStringProperty(kOfxParamPropChoiceOption, i);
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
 
 int Run(int argc, char** argv) {
     if (argc < 3) throw Fail("usage: tessaroon_ofx_driver PLUGIN_DIR SOURCE -o OUT [options]");
@@ -344,6 +379,7 @@ int Run(int argc, char** argv) {
     std::string out, context = kOfxImageEffectContextGeneral;
     std::vector<std::string> sets;
     int bits = 32, columns = 1, rows = 1;
+    bool describe = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) throw Fail(a + " needs a value");
@@ -353,6 +389,7 @@ int Run(int argc, char** argv) {
         else if (a == "--depth") files["Depth"] = v;
         else if (a == "--bits") bits = std::stoi(v);
         else if (a == "--set") sets.push_back(v);
+        else if (a == "--describe") describe = v == "yes";
         else if (a == "--tiles") std::sscanf(v.c_str(), "%dx%d", &columns, &rows);
         else if (a == "--context") context = v == "filter" ? kOfxImageEffectContextFilter : kOfxImageEffectContextGeneral;
         else throw Fail("unknown option " + a);
@@ -381,6 +418,12 @@ int Run(int argc, char** argv) {
     if (!Done(effect->createInstanceAction())) throw Fail("the create-instance action failed");
     for (const std::string& s : sets) SetParam(*effect, s);
     if (!effect->getClipPreferences()) throw Fail("the clip preferences action failed");
+    if (describe) {
+        Describe(*effect);
+        effect.reset();
+        Ofx::PluginCache::clearPluginCache();
+        return 0;
+    }
 
     const OfxPointD scale{1.0, 1.0};
     if (!Done(effect->beginRenderAction(0, 0, 1, false, scale, true, false))) {
