@@ -55,7 +55,9 @@ void RecordFrame(ImageHeader& header, const ImageHeader& source, const RenderPla
                                       {kModelAttribute, model},
                                       {kSettingsAttribute, settings},
                                       {kInputsAttribute, inputs}}) {
-        std::erase_if(header.text, [&](const auto& t) { return t.first == name; });
+        // A structured binding cannot be captured before C++20's clang 16.
+        const std::string& key = name;
+        std::erase_if(header.text, [&](const auto& t) { return t.first == key; });
         header.text.emplace_back(name, value);
     }
 }
