@@ -79,6 +79,54 @@ BenchFrame Objects(int32_t width, int32_t height, int32_t count) {
     return f;
 }
 
+// A camera pan as a renderer gives it: a far wall, hills, boxes, ground and
+// posts, each a depth layer with hard edges, every pixel moving right by 45 px
+// (the wall) to 265 px (the nearest ground and posts) at 1920 wide.
+BenchFrame LayeredPan(int32_t width, int32_t height) {
+    BenchFrame f = Blank(width, height);
+    const float scale = float(width) / 1920.0f;
+    const float w = float(width), h = float(height);
+    std::mt19937 rng(1873);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    struct Box {
+        float x0, y0, x1, y1, depth;
+    };
+    std::vector<Box> boxes, posts;
+    for (int32_t i = 0; i < 24; ++i) {
+        const float x = uniform(0.0f, w), y = uniform(0.3f * h, 0.75f * h);
+        boxes.push_back({x, y, x + uniform(60.0f, 200.0f) * scale, y + uniform(60.0f, 200.0f) * scale,
+                         uniform(0.45f, 0.65f)});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.depth < b.depth; });
+    for (float x = uniform(0.0f, 300.0f) * scale; x < w; x += uniform(250.0f, 400.0f) * scale) {
+        posts.push_back({x, 0.15f * h, x + uniform(40.0f, 80.0f) * scale, h, 0.9f});
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const float fy = float(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const float fx = float(x);
+            float depth = 0.1f;  // the wall: 1 nearest, as the depth pass holds it
+            float tint = 0.6f;
+            if (fy > h * (0.4f + 0.06f * std::sin(fx * 0.008f / scale))) depth = 0.3f, tint = 0.8f;
+            for (const Box& b : boxes) {
+                if (fx >= b.x0 && fx < b.x1 && fy >= b.y0 && fy < b.y1) depth = b.depth, tint = b.depth;
+            }
+            // The ground comes nearer towards the frame's bottom edge.
+            const float ground = 0.75f * h;
+            if (fy >= ground) depth = 0.7f + 0.2f * (fy - ground) / (h - ground), tint = 1.0f;
+            for (const Box& b : posts) {
+                if (fx >= b.x0 && fx < b.x1 && fy >= b.y0) depth = b.depth, tint = 0.3f;
+            }
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            f.depth[i] = depth;
+            f.vectorX[i] = (45.0f + 220.0f * (depth - 0.1f) / 0.8f) * scale / 32.0f;
+            f.pixels[i].red *= tint;
+            f.pixels[i].blue *= 1.0f - 0.5f * tint;
+        }
+    }
+    return f;
+}
+
 }  // namespace
 
 BenchFrame MakePanFrame() {
@@ -109,6 +157,8 @@ BenchFrame MakeSceneFrame(Scene scene, int32_t width, int32_t height) {
             for (size_t i = 0; i < f.depth.size(); ++i) f.depth[i] = 0.3f + 0.4f * float(i % 7) / 7.0f;
             return f;
         }
+        case Scene::LayeredPan:
+            return LayeredPan(width, height);
         case Scene::LongPan:
         default: {
             BenchFrame f = Blank(width, height);
@@ -131,6 +181,7 @@ const char* SceneName(Scene scene) {
     switch (scene) {
         case Scene::SmallObjects: return "objects";
         case Scene::LongDiagonal: return "diagonal";
+        case Scene::LayeredPan: return "layers";
         default: return "pan";
     }
 }

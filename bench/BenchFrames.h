@@ -32,8 +32,11 @@ BenchFrame MakePanFrame();
 //   (far) to 230 px (near) at 1920 wide, scaled with the width;
 // - SmallObjects: a resting background with many small discs moving 20 to 80
 //   px (scaled) in every direction at random depths;
-// - LongDiagonal: every pixel moving 128 px (scaled) down and to the right.
-enum class Scene { LongPan, SmallObjects, LongDiagonal };
+// - LongDiagonal: every pixel moving 128 px (scaled) down and to the right;
+// - LayeredPan: a camera pan as a renderer gives it, depth layers with hard
+//   edges (wall, hills, boxes, ground, posts), every pixel moving right by
+//   45 px (far) to 265 px (near) at 1920 wide, scaled with the width.
+enum class Scene { LongPan, SmallObjects, LongDiagonal, LayeredPan };
 BenchFrame MakeSceneFrame(Scene scene, int32_t width, int32_t height);
 const char* SceneName(Scene scene);
 

@@ -72,6 +72,9 @@ BENCHMARK_CAPTURE(BM_FirstShutter, objects, Scene::SmallObjects)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Smear, diagonal, Scene::LongDiagonal)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Shutter, diagonal, Scene::LongDiagonal)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_FirstShutter, diagonal, Scene::LongDiagonal)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Smear, layers, Scene::LayeredPan)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Shutter, layers, Scene::LayeredPan)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FirstShutter, layers, Scene::LayeredPan)->Apply(Sizes);
 
 }  // namespace
 }  // namespace tessaroon::bench

@@ -201,6 +201,7 @@ void PreviousSourceBuildSizes(benchmark::internal::Benchmark* b) {
 TESSAROON_SCENE_BENCHMARKS(pan, Scene::LongPan);
 TESSAROON_SCENE_BENCHMARKS(objects, Scene::SmallObjects);
 TESSAROON_SCENE_BENCHMARKS(diagonal, Scene::LongDiagonal);
+TESSAROON_SCENE_BENCHMARKS(layers, Scene::LayeredPan);
 
 BENCHMARK_CAPTURE(BM_Smear, pan_curves, Scene::LongPan)->Apply(EveryCurve);
 BENCHMARK_CAPTURE(BM_PreviousSmear, pan_curves, Scene::LongPan)->Apply(EveryCurve);
