@@ -25,17 +25,18 @@ bool Load(const std::string& path, Rgba* out) {
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), buf.geterror().c_str());
         return false;
     }
-    const OIIO::ImageSpec& layout = buf.spec();
-    out->width = layout.width;
-    out->height = layout.height;
-    out->pixels.assign(size_t(layout.width) * size_t(layout.height) * 4, 0.0f);
-    std::vector<float> all(size_t(layout.width) * size_t(layout.height) * size_t(layout.nchannels));
+    const OIIO::ROI area = buf.roi();
+    const int channels = area.nchannels();
+    out->width = area.width();
+    out->height = area.height();
+    out->pixels.assign(size_t(out->width) * size_t(out->height) * 4, 0.0f);
+    std::vector<float> all(size_t(out->width) * size_t(out->height) * size_t(channels));
     buf.get_pixels(OIIO::ROI::All(), OIIO::TypeDesc::FLOAT, all.data());
-    for (size_t i = 0; i < size_t(layout.width) * size_t(layout.height); ++i) {
+    for (size_t i = 0; i < size_t(out->width) * size_t(out->height); ++i) {
         for (int c = 0; c < 4; ++c) {
-            const int from = c < layout.nchannels ? c : -1;
+            const int from = c < channels ? c : -1;
             out->pixels[i * 4 + size_t(c)] =
-                from >= 0 ? all[i * size_t(layout.nchannels) + size_t(from)] : (c == 3 ? 1.0f : 0.0f);
+                from >= 0 ? all[i * size_t(channels) + size_t(from)] : (c == 3 ? 1.0f : 0.0f);
         }
     }
     return true;

@@ -50,10 +50,16 @@ void CheckRead(bool read, const std::string& path, const OIIO::ImageInput& in) {
     if (!read) throw ToolError(kExitInput, "cannot read " + path + ": " + Reason(in.geterror()));
 }
 
-// An open file and the layout of its first image (part).
+// An open file and the layout of its current image (part), the first at open.
 struct OpenFile {
     std::unique_ptr<OIIO::ImageInput> in;
     OIIO::ImageSpec layout;
+
+    bool Seek(int part) {
+        if (!in->seek_subimage(part, 0)) return false;
+        layout = in->spec();
+        return true;
+    }
 };
 
 OpenFile OpenInput(const std::string& path) {
@@ -126,11 +132,10 @@ public:
     std::vector<ImagePart> ReadParts(const std::string& path) override {
         OpenFile file = OpenInput(path);
         std::vector<ImagePart> parts;
-        for (int s = 0; file.in->seek_subimage(s, 0); ++s) {
-            const OIIO::ImageSpec& layout = file.in->spec();
-            ImagePart p{layout.get_string_attribute("name"), {}, {}};
+        for (int s = 0; file.Seek(s); ++s) {
+            ImagePart p{file.layout.get_string_attribute("name"), {}, {}};
             try {
-                p.header = HeaderOf(path, layout);
+                p.header = HeaderOf(path, file.layout);
             } catch (const ToolError& e) {
                 p.problem = e.what();
             }
@@ -141,11 +146,11 @@ public:
 
     PixelImage ReadPartChannels(const std::string& path, int part, int first, int count) override {
         OpenFile file = OpenInput(path);
-        if (!file.in->seek_subimage(part, 0)) {
+        if (!file.Seek(part)) {
             throw ToolError(kExitInput,
                             "cannot read " + path + ": it has no part " + std::to_string(part));
         }
-        const ImageHeader whole = HeaderOf(path, file.in->spec());
+        const ImageHeader whole = HeaderOf(path, file.layout);
         if (first < 0 || count < 1 || first + count > whole.channels()) {
             throw ToolError(kExitInput, "cannot read " + path + ": part " + std::to_string(part) +
                                             " has no channels " + std::to_string(first) + " to " +

@@ -106,12 +106,12 @@ FrameRange ParseFrameRange(const std::string& text) {
     return range;
 }
 
-bool FrameSpec::asks(int frame) const {
+bool FrameSelection::asks(int frame) const {
     return frame >= range.first && frame <= range.last &&
            !std::binary_search(skipped.begin(), skipped.end(), frame);
 }
 
-FrameSpec ParseFrameSpec(const std::string& text) {
+FrameSelection ParseFrameSelection(const std::string& text) {
     // Each piece as a range and a step; one plain range is the common case
     // and skips nothing.
     struct Piece {
@@ -127,26 +127,26 @@ FrameSpec ParseFrameSpec(const std::string& text) {
         }
         pieces.push_back({ParseFrameRange(piece.substr(0, x)), step});
     }
-    FrameSpec spec;
-    spec.range = pieces.front().range;
+    FrameSelection selection;
+    selection.range = pieces.front().range;
     for (const Piece& p : pieces) {
-        spec.range.first = std::min(spec.range.first, p.range.first);
-        spec.range.last = std::max(spec.range.last, p.range.last);
+        selection.range.first = std::min(selection.range.first, p.range.first);
+        selection.range.last = std::max(selection.range.last, p.range.last);
     }
-    if (pieces.size() == 1 && pieces.front().step == 1) return spec;
-    if (spec.range.count() > kMostListedFrames) {
+    if (pieces.size() == 1 && pieces.front().step == 1) return selection;
+    if (selection.range.count() > kMostListedFrames) {
         throw ToolError(kExitUsage, "--frames " + text + " spans more than 100000000 frames; "
                                     "lists and steps take fewer");
     }
     // Marked frame by frame: lists and steps name frames, not spans of millions.
-    std::vector<bool> asked(size_t(spec.range.count()), false);
+    std::vector<bool> asked(size_t(selection.range.count()), false);
     for (const Piece& p : pieces) {
-        for (int64_t f = p.range.first; f <= p.range.last; f += p.step) asked[size_t(f - spec.range.first)] = true;
+        for (int64_t f = p.range.first; f <= p.range.last; f += p.step) asked[size_t(f - selection.range.first)] = true;
     }
     for (size_t i = 0; i < asked.size(); ++i) {
-        if (!asked[i]) spec.skipped.push_back(int(spec.range.first + int64_t(i)));
+        if (!asked[i]) selection.skipped.push_back(int(selection.range.first + int64_t(i)));
     }
-    return spec;
+    return selection;
 }
 
 }  // namespace tessaroon::cli

@@ -49,7 +49,7 @@ struct FrameRange {
 FrameRange ParseFrameRange(const std::string& text);
 
 // The frames asked for: every frame of `range` but those in `skipped`.
-struct FrameSpec {
+struct FrameSelection {
     FrameRange range;
     std::vector<int> skipped;  // ascending, each once, within range
     int64_t count() const { return range.count() - int64_t(skipped.size()); }
@@ -59,6 +59,6 @@ struct FrameSpec {
 // Comma-separated pieces "A", "A-B" or "A-BxN" (every Nth from A), as render
 // farms and compositors write them: "1-100x2", "8,10,20-30". Throws ToolError
 // (usage) naming the piece that is wrong.
-FrameSpec ParseFrameSpec(const std::string& text);
+FrameSelection ParseFrameSelection(const std::string& text);
 
 }  // namespace tessaroon::cli

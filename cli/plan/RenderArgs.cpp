@@ -119,7 +119,7 @@ RenderArgs ParseRenderArgs(const std::vector<std::string>& args) {
         } else if (option == "--origin") {
             r.origins.push_back(ParseOrigin(value()));
         } else if (option == "--frames") {
-            r.frames = ParseFrameSpec(value());
+            r.frames = ParseFrameSelection(value());
         } else if (option == "--gpu") {
             if (inlineValue) throw ToolError(kExitUsage, "--gpu takes no value");
             r.gpu = true;

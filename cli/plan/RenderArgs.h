@@ -27,7 +27,7 @@ struct RenderArgs {
     int bits = 0;                              // 0: from the source file
     std::vector<std::string> settings;         // NAME=VALUE, in order given
     std::vector<std::pair<std::string, Origin>> origins;  // LAYER and where it sits
-    std::optional<FrameSpec> frames;
+    std::optional<FrameSelection> frames;
     bool gpu = false;
     int jobs = 0;             // 0: chosen by the tool
     int threads = 0;          // one frame's worker threads; 0: the module's choice

@@ -75,7 +75,7 @@ TEST(FrameRange, ParsesRangesAndSingleFrames) {
 
 // Lists and steps, as farms and compositors write them: the span they cover
 // and the frames in it they skip.
-TEST(FrameSpec, ParsesListsAndSteps) {
+TEST(FrameSelection, ParsesListsAndSteps) {
     struct Case {
         const char* text;
         int first, last;
@@ -89,14 +89,14 @@ TEST(FrameSpec, ParsesListsAndSteps) {
         {"5,5,5", 5, 5, {}},
     };
     for (const Case& c : cases) {
-        const FrameSpec s = ParseFrameSpec(c.text);
+        const FrameSelection s = ParseFrameSelection(c.text);
         EXPECT_EQ(s.range.first, c.first) << c.text;
         EXPECT_EQ(s.range.last, c.last) << c.text;
         EXPECT_EQ(s.skipped, c.skipped) << c.text;
         EXPECT_EQ(s.count(), s.range.count() - int64_t(c.skipped.size()));
     }
     for (const char* text : {"1-9x0", "1-9x", "1-9xa", "1,,2", "3,a", "0-2147483647x2"}) {
-        EXPECT_THROW(ParseFrameSpec(text), ToolError) << text;
+        EXPECT_THROW(ParseFrameSelection(text), ToolError) << text;
     }
 }
 
