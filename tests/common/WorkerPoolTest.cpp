@@ -70,13 +70,16 @@ TEST(WorkerPool, APollThatSaysStopEndsTheCallOnTheCallingThread) {
 TEST(WorkerPool, AnItemsExceptionStopsTheRestAndIsRaisedOnce) {
     WorkerPool pool(3);
     std::atomic<int64_t> ran{0};
-    EXPECT_THROW(pool.ParallelFor(100000,
+    // Far more items than the other threads can run while the throw unwinds
+    // (slow under the sanitizers), so only a stop that works ends the call early.
+    constexpr int64_t kItems = 1'000'000'000;
+    EXPECT_THROW(pool.ParallelFor(kItems,
                                   [&](int64_t i) {
                                       ++ran;
                                       if (i == 10) throw std::runtime_error("item 10");
                                   }),
                  std::runtime_error);
-    EXPECT_LT(ran.load(), 100000);
+    EXPECT_LT(ran.load(), kItems);
     // The pool is whole afterwards.
     std::atomic<int64_t> again{0};
     EXPECT_TRUE(pool.ParallelFor(64, [&](int64_t) { ++again; }));
