@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shutter/ShutterPixel.h"
+#include "shutter/ShutterLines.h"
 #include "shutter/ShutterSources.h"
 #include "shutter/ShutterTiles.h"
 #include "smear/SmearSources.h"
@@ -20,7 +21,8 @@ namespace tessaroon {
 namespace {
 
 constexpr int32_t kTile = kShutterTileSize;
-constexpr int32_t kTilePixels = kTile * kTile;
+// How many of a tile's movers, nearest first, choose which way its lines run.
+constexpr int32_t kLayoutSample = 128;
 
 ShutterColour ColourOf(const PixelRGBA& p) { return {p.red, p.green, p.blue, p.alpha}; }
 
@@ -30,64 +32,69 @@ bool ValidInput(const SmearInput& input, const SmearOutput& output) {
            output.height == input.height;
 }
 
-// One tile's pixels while their sources arrive: kept per thread from tile to
-// tile. Slices are stored slice by slice, so a mover's run along a row
-// meets them one after another.
-struct TileState {
-    std::vector<ShutterSlice> slices = std::vector<ShutterSlice>(size_t(kTilePixels) * kShutterSlices);
-    std::vector<double> acc = std::vector<double>(size_t(kTilePixels) * 4);
-    std::vector<uint8_t> resting = std::vector<uint8_t>(kTilePixels);  // own source not yet added
-    std::vector<uint8_t> open = std::vector<uint8_t>(kTilePixels);     // slices not yet covered for good
-    int32_t openPixels = 0;  // pixels with an open slice: at none the tile is done
-};
-
 // The render's tile states, one per thread that asks, freed with the render.
 class TileStates {
 public:
-    TileState& Mine() {
+    ShutterTileState& Mine() {
         const std::thread::id me = std::this_thread::get_id();
         std::lock_guard lock(mutex_);
         for (auto& [id, state] : states_) {
             if (id == me) return *state;
         }
-        states_.emplace_back(me, std::make_unique<TileState>());
+        states_.emplace_back(me, std::make_unique<ShutterTileState>());
         return *states_.back().second;
     }
 
 private:
     std::mutex mutex_;
-    std::vector<std::pair<std::thread::id, std::unique_ptr<TileState>>> states_;
+    std::vector<std::pair<std::thread::id, std::unique_ptr<ShutterTileState>>> states_;
 };
 
 class TileRenderer {
 public:
     TileRenderer(const ShutterSources& s, const PixelRGBA* colour, const std::vector<PixelRGBA>& moverColour,
                  float tolerance, PixelRGBA* out)
-        : s_(s), colour_(colour), moverColour_(moverColour), tolerance_(tolerance), out_(out) {}
+        : s_(s),
+          colour_(colour),
+          moverColour_(moverColour),
+          tolerance_(tolerance),
+          out_(out),
+          lines_(ShutterLineKernelFor(ActiveSmearSimd())) {}
 
     void Render(int32_t tx, int32_t ty, const uint32_t* first, const uint32_t* last,
-                TileState& state) const {
+                ShutterTileState& state) const {
         const int32_t x0 = tx * kTile, y0 = ty * kTile;
         const int32_t x1 = std::min(s_.width, x0 + kTile), y1 = std::min(s_.height, y0 + kTile);
+        // The lines run the way most of the nearest movers go.
+        int32_t across = 0, down = 0;
+        for (const uint32_t* e = first; e != last && across + down < kLayoutSample; ++e) {
+            const ShutterMover& m = s_.movers[*e];
+            ++(std::fabs(m.mx) >= std::fabs(m.my) ? across : down);
+        }
+        state.Clear(down > across);
         for (int32_t y = y0; y < y1; ++y) {
             for (int32_t x = x0; x < x1; ++x) {
-                const int32_t li = (y - y0) * kTile + (x - x0);
-                for (int32_t k = 0; k < kShutterSlices; ++k) state.slices[size_t(k * kTilePixels + li)] = ShutterEmptySlice();
-                std::fill_n(state.acc.begin() + ptrdiff_t(li) * 4, 4, 0.0);
-                state.resting[size_t(li)] = s_.Moves(Index(x, y)) ? 0 : 1;
-                state.open[size_t(li)] = kShutterSlices;
+                const size_t i = Index(x, y);
+                if (!s_.Moves(i)) state.MarkResting(state.Li(x - x0, y - y0), ColourOf(colour_[i]), s_.depth[i]);
             }
         }
         state.openPixels = (x1 - x0) * (y1 - y0);
         // Nearer surfaces come first: once every slice of every pixel is
         // covered, nothing later in the list can show.
+        constexpr ptrdiff_t kAhead = 8;
         for (const uint32_t* e = first; e != last && state.openPixels > 0; ++e) {
+#if defined(__GNUC__)
+            // Tiles meet movers in depth order, scattered over the frame.
+            if (last - e > kAhead) {
+                __builtin_prefetch(&s_.movers[e[kAhead]]);
+                __builtin_prefetch(&moverColour_[e[kAhead]]);
+            }
+#endif
             Land(s_.movers[*e], moverColour_[*e], x0, y0, x1, y1, state);
         }
         for (int32_t y = y0; y < y1; ++y) {
             for (int32_t x = x0; x < x1; ++x) {
-                const int32_t li = (y - y0) * kTile + (x - x0);
-                if (state.resting[size_t(li)] != 0) AddResting(x, y, li, state);
+                const int32_t li = state.Li(x - x0, y - y0);
                 out_[Index(x, y)] = Finish(x, y, li, state);
             }
         }
@@ -96,23 +103,9 @@ public:
 private:
     size_t Index(int32_t x, int32_t y) const { return size_t(y) * size_t(s_.width) + size_t(x); }
 
-    void AddResting(int32_t x, int32_t y, int32_t li, TileState& state) const {
-        const size_t i = Index(x, y);
-        Closed(li, ShutterAddResting(&state.slices[size_t(li)], kTilePixels, &state.acc[size_t(li) * 4],
-                                     tolerance_, ColourOf(colour_[i]), s_.depth[i]),
-               state);
-        state.resting[size_t(li)] = 0;
-    }
-
-    static void Closed(int32_t li, int32_t slices, TileState& state) {
-        if (slices == 0) return;
-        state.open[size_t(li)] = uint8_t(state.open[size_t(li)] - slices);
-        if (state.open[size_t(li)] == 0) --state.openPixels;
-    }
-
     // Every pixel of the tile the mover covers, each slice it covers it in.
     void Land(const ShutterMover& m, const PixelRGBA& colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-              TileState& state) const {
+              ShutterTileState& state) const {
         const ShutterPath path = ShutterPathOf(m);
         const ShutterColour c = ColourOf(colour);
         const double half = std::fabs(double(path.ma)) * 0.5;
@@ -121,10 +114,15 @@ private:
         // Wider than the column test by a pixel, for its rounding: it decides.
         const int32_t pFirst = int32_t(std::max(double(majorLo), std::floor(double(path.a0) - half) - 2.0));
         const int32_t pLast = int32_t(std::min(double(majorHi - 1), std::ceil(double(path.a0) + half) + 2.0));
+        if (pLast < pFirst) return;
+        if (path.xMajor != state.columns) {
+            lines_({path, c, m.depth, tolerance_, m.x, m.y, majorLo, minorLo, pFirst, pLast, minorHi - 1}, state);
+            return;
+        }
+        // Across the tile's lines, pixel by pixel.
         for (int32_t p = pFirst; p <= pLast; ++p) {
             ShutterColumn col;
             if (!ShutterColumnOf(path, p, &col)) continue;
-            // The column's coverage in each slice it meets, shared by both rows.
             const int32_t kFirst = ShutterSliceAt(col.t0), kLast = ShutterSliceAt(col.t1);
             float along[kShutterSlices];
             for (int32_t k = kFirst; k <= kLast; ++k) along[k] = ShutterSliceCoverage(path, p, col, k);
@@ -133,24 +131,24 @@ private:
                 const float across = ShutterTent(col.b - float(q));
                 if (!(across > 0.0f)) continue;
                 const int32_t x = path.xMajor ? p : q, y = path.xMajor ? q : p;
-                const int32_t li = (y - y0) * kTile + (x - x0);
+                const int32_t li = state.Li(x - x0, y - y0);
                 if (state.open[size_t(li)] == 0) continue;
+                // A resting pixel's own source goes in before the first
+                // mover that comes after it in the composite order.
                 if (state.resting[size_t(li)] != 0 &&
-                    ShutterBefore(s_.depth[Index(x, y)], y, x, m.depth, m.y, m.x)) {
-                    AddResting(x, y, li, state);
+                    ShutterBefore(state.restDepth[li], y, x, m.depth, m.y, m.x)) {
+                    state.AddResting(li, tolerance_);
                 }
-                ShutterSlice* slices = &state.slices[size_t(li)];
-                double* acc = &state.acc[size_t(li) * 4];
                 int32_t closed = 0;
                 for (int32_t k = kFirst; k <= kLast; ++k) {
-                    closed += ShutterAdd(slices[k * kTilePixels], acc, tolerance_, along[k] * across, c, m.depth) ? 1 : 0;
+                    closed += state.Add(li, k, tolerance_, along[k] * across, c, m.depth) ? 1 : 0;
                 }
-                Closed(li, closed, state);
+                state.Closed(li, closed);
             }
         }
     }
 
-    PixelRGBA Finish(int32_t x, int32_t y, int32_t li, TileState& state) const {
+    PixelRGBA Finish(int32_t x, int32_t y, int32_t li, const ShutterTileState& state) const {
         const size_t i = Index(x, y);
         const auto colourAt = [&](int32_t u, int32_t v) { return ColourOf(colour_[Index(u, v)]); };
         const auto depthAt = [&](int32_t u, int32_t v) { return s_.depth[Index(u, v)]; };
@@ -161,8 +159,7 @@ private:
             h->own = ShutterSurfaceAround(colourAt, depthAt, s_.width, s_.height, x, y, tolerance_);
             h->length = std::sqrt(mx * mx + my * my);
         };
-        const ShutterColour r =
-            ShutterFinish(&state.slices[size_t(li)], kTilePixels, &state.acc[size_t(li) * 4], holes);
+        const ShutterColour r = state.Finish(li, tolerance_, holes);
         return {r.c0, r.c1, r.c2, r.alpha};
     }
 
@@ -171,6 +168,7 @@ private:
     const std::vector<PixelRGBA>& moverColour_;  // colour_[movers[k].pixel], beside each mover
     float tolerance_;
     PixelRGBA* out_;
+    ShutterLineKernel lines_;
 };
 
 int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,

@@ -36,6 +36,7 @@ struct Avx2Lanes {
 
     // Comparisons are false for NaN but NotLessEq.
     static M Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    static M Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static M LessEq(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static M GreaterEq(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
     static M NotLessEq(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NLE_UQ); }

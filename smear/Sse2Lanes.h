@@ -35,6 +35,7 @@ struct Sse2Lanes {
 
     // Comparisons are false for NaN but NotLessEq.
     static M Equal(F a, F b) { return _mm_cmpeq_ps(a, b); }
+    static M Less(F a, F b) { return _mm_cmplt_ps(a, b); }
     static M LessEq(F a, F b) { return _mm_cmple_ps(a, b); }
     static M GreaterEq(F a, F b) { return _mm_cmpge_ps(a, b); }
     static M NotLessEq(F a, F b) { return _mm_cmpnle_ps(a, b); }

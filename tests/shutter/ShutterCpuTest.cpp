@@ -1,6 +1,12 @@
 // The Shutter model on the CPU, whole frames.
 #include "shutter/ShutterCpu.h"
 
+#include "shutter/ShutterSources.h"
+#include "shutter/ShutterThreads.h"
+#include "shutter/ShutterTiles.h"
+#include "smear/SmearSimd.h"
+#include "smear/SmearSources.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +81,64 @@ Frame Busy(uint32_t seed, int32_t w, int32_t h) {
 
 bool SameBits(const std::vector<PixelRGBA>& a, const std::vector<PixelRGBA>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(PixelRGBA)) == 0;
+}
+
+// The frame as the device form gathers it, pixel by pixel on the host.
+std::vector<PixelRGBA> Gathered(const Frame& f) {
+    WorkerPool pool(1);
+    const ShutterSources s =
+        PrepareShutterSources(pool, f.width, f.height, f.vectorX.data(), f.vectorY.data(), f.depth.data(),
+                              f.settings.blurMultiplier * f.settings.maxDisplacement);
+    std::vector<float4> source, out(f.pixels.size());
+    for (const PixelRGBA& p : f.pixels) source.push_back({p.blue, p.green, p.red, p.alpha});
+    const ShutterTiling tiling = PlanShutterTiles(pool, s, kBandEntryBudget);
+    for (const ShutterTileRows& rows : tiling.bands) {
+        const ShutterBand band = BuildShutterBand(pool, s, tiling, rows);
+        const ShutterGatherArgs a{{source.data(), f.width, f.height, f.width, 0, 0},
+                                  s.motionX.data(), s.motionY.data(), s.depth.data(), s.movers.data(),
+                                  band.tileStart.data(), band.entries.data(), rows.first, rows.last,
+                                  f.width, f.height, tiling.tilesX, f.settings.depthTolerance, out.data(),
+                                  f.width};
+        for (int32_t y = 0; y < (rows.last - rows.first) * kShutterTileSize; ++y) {
+            for (int32_t x = 0; x < f.width; ++x) ShutterGatherThread(a, x, y);
+        }
+    }
+    std::vector<PixelRGBA> frame;
+    for (const float4& p : out) frame.push_back({p.z, p.y, p.x, p.w});
+    return frame;
+}
+
+// Surfaces at several depths panning right 20 to 70 px, some of them
+// drifting a little up or down, over a partly resting floor.
+Frame Layered(int32_t w, int32_t h) {
+    Frame f(w, h);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            const int32_t layer = (x / 23 + y / 17) % 4;
+            f.pixels[i] = {unit(rng), unit(rng), unit(rng), 1.0f};
+            f.depth[i] = 0.2f * float(layer) + 0.01f * unit(rng);
+            f.vectorX[i] = y > h - 8 ? 0.0f : 20.0f + 16.0f * float(layer) + unit(rng);
+            f.vectorY[i] = layer == 2 ? 7.0f * (unit(rng) - 0.5f) : 0.0f;
+        }
+    }
+    return f;
+}
+
+// The CPU form lands runs of pixels in vectors on every instruction set the
+// processor has: each gives the bits of the device form's scalar gather.
+TEST(ShutterCpu, EveryInstructionSetGivesTheGathersBits) {
+    const SmearSimd before = ActiveSmearSimd();
+    for (const Frame& f : {Busy(21, 67, 45), Layered(150, 75), Busy(22, 40, 130)}) {
+        const std::vector<PixelRGBA> gathered = Gathered(f);
+        for (const SmearSimd path : AvailableSmearSimd()) {
+            ForceSmearSimdForTesting(path);
+            EXPECT_TRUE(SameBits(f.Render(2), gathered)) << f.width << "x" << f.height << ", " << SmearSimdName(path);
+        }
+    }
+    ForceSmearSimdForTesting(before);
 }
 
 TEST(ShutterCpu, TheSameBitsWhateverTheThreadCount) {

@@ -1,0 +1,195 @@
+// ShutterLines.h's landing for the lane operations L (smear/*Lanes.h). Only
+// the ShutterLines*.cpp files include this, each after switching to its
+// instruction set and after every header but the lanes' own.
+#pragma once
+
+namespace tessaroon {
+
+template <class L>
+struct ShutterLineLanding {
+    using F = typename L::F;
+    using M = typename L::M;
+    static constexpr int32_t kWidth = L::kWidth;
+    static constexpr int32_t kBlocks = kShutterTileSize / kWidth;
+    static constexpr int32_t kTile = kShutterTileSize;
+
+    // ShutterTentArea in every lane.
+    static F TentArea(F u) {
+        const F one = L::Set(1.0f), half = L::Set(0.5f);
+        const F a = L::Add(u, one);
+        const F b = L::Sub(one, u);
+        F r = L::Sub(one, L::Mul(L::Mul(half, b), b));
+        r = L::Select(L::LessEq(u, L::Set(0.0f)), L::Mul(L::Mul(half, a), a), r);
+        r = L::Select(L::GreaterEq(u, one), one, r);
+        return L::Select(L::LessEq(u, L::Set(-1.0f)), L::Set(0.0f), r);
+    }
+
+    // ShutterAdd in the lanes of cells [cell, cell + kWidth) of slice k,
+    // first pixel li; w is 0 in lanes the mover does not cover.
+    static void Add(ShutterTileState& st, int32_t k, int32_t li, F w, const ShutterLineJob& job) {
+        const int32_t cell = k * ShutterTileState::kPixels + li;
+        const F zero = L::Set(0.0f);
+        const M active = L::And(L::Less(zero, w), L::Less(zero, L::Load(st.free + cell)));
+        if (L::Bits(active) == 0) return;
+        const F weight = L::Load(st.weight + cell), front = L::Load(st.front + cell);
+        const M held = L::Less(zero, weight);
+        const F depth = L::Set(job.depth);
+        const M closing =
+            L::AndNot(L::GreaterEq(depth, L::Sub(front, L::Set(job.tolerance))), L::And(active, held));
+        if (L::Bits(closing) != 0) {
+            // A farther surface closes a layer: rare, and in double precision.
+            float ws[kWidth];
+            L::Store(ws, w);
+            const int32_t bits = L::Bits(active);
+            for (int32_t i = 0; i < kWidth; ++i) {
+                if ((bits >> i & 1) == 0) continue;
+                st.Closed(li + i, st.Add(li + i, k, job.tolerance, ws[i], job.colour, job.depth) ? 1 : 0);
+            }
+            return;
+        }
+        L::Store(st.front + cell, L::Select(L::AndNot(held, active), depth, front));
+        L::Store(st.weight + cell, L::Select(active, L::Add(weight, w), weight));
+        Accumulate(st.c0 + cell, active, w, job.colour.c0);
+        Accumulate(st.c1 + cell, active, w, job.colour.c1);
+        Accumulate(st.c2 + cell, active, w, job.colour.c2);
+        Accumulate(st.alpha + cell, active, w, job.colour.alpha);
+    }
+
+    static void Accumulate(float* sum, M active, F w, float c) {
+        const F s = L::Load(sum);
+        L::Store(sum, L::Select(active, L::Add(s, L::Mul(w, L::Set(c))), s));
+    }
+
+    static void Land(const ShutterLineJob& job, ShutterTileState& st) {
+        const ShutterPath& path = job.path;
+        const F zero = L::Set(0.0f), one = L::Set(1.0f), half = L::Set(0.5f);
+        const F per = L::Set(path.perMajor), slices = L::Set(float(kShutterSlices));
+        // Each block of columns' window, minor position and slices
+        // (ShutterColumnOf, ShutterSliceAt), lanes outside the columns tried
+        // left out.
+        F t0s[kBlocks], t1s[kBlocks], bs[kBlocks], ds[kBlocks], q0v[kBlocks], kFirsts[kBlocks], kLasts[kBlocks];
+        M wholes[kBlocks], valids[kBlocks];
+        alignas(64) float q0s[kTile], kf[kTile], kl[kTile];
+        int32_t validBits = 0;
+        const int32_t blockFirst = (job.pFirst - job.major0) / kWidth, blockLast = (job.pLast - job.major0) / kWidth;
+        for (int32_t b = blockFirst; b <= blockLast; ++b) {
+            const F p = L::Columns(float(job.major0 + b * kWidth));
+            const F d = L::Sub(p, L::Set(path.a0));
+            const F u0 = L::Mul(L::Sub(d, one), per), u1 = L::Mul(L::Add(d, one), per);
+            const M swap = L::Less(u1, u0);
+            F t0 = L::Select(swap, u1, u0), t1 = L::Select(swap, u0, u1);
+            const M whole = L::And(L::Less(L::Set(-0.5f), t0), L::Less(t1, L::Set(0.5f)));
+            t0 = L::Select(L::Less(t0, L::Set(-0.5f)), L::Set(-0.5f), t0);
+            t1 = L::Select(L::Less(L::Set(0.5f), t1), L::Set(0.5f), t1);
+            const M inRange = L::And(L::GreaterEq(p, L::Set(float(job.pFirst))), L::LessEq(p, L::Set(float(job.pLast))));
+            const M valid = L::And(L::Less(t0, t1), inRange);
+            F tc = L::Mul(d, per);
+            tc = L::Select(L::Less(tc, t0), t0, tc);
+            tc = L::Select(L::Less(t1, tc), t1, tc);
+            const F minor = L::Add(L::Set(path.b0), L::Mul(tc, L::Set(path.mb)));
+            F q0 = L::ToFloat(L::Truncate(minor));
+            q0 = L::Select(L::Less(minor, q0), L::Sub(q0, one), q0);
+            const auto slice = [&](F t) {
+                return L::ToFloat(L::Min(L::Max(L::Truncate(L::Mul(L::Add(t, half), slices)), L::SetInt(0)),
+                                         L::SetInt(kShutterSlices - 1)));
+            };
+            t0s[b] = t0;
+            t1s[b] = t1;
+            bs[b] = minor;
+            q0v[b] = q0;
+            ds[b] = d;
+            wholes[b] = whole;
+            valids[b] = valid;
+            kFirsts[b] = slice(t0);
+            kLasts[b] = slice(t1);
+            L::Store(q0s + b * kWidth, q0);
+            L::Store(kf + b * kWidth, kFirsts[b]);
+            L::Store(kl + b * kWidth, kLasts[b]);
+            validBits |= L::Bits(valid) << (b * kWidth);
+        }
+        if (validBits == 0) return;
+        // The lines and slices any column meets.
+        float qLo = 0.0f, qHi = 0.0f, kLo = 0.0f, kHi = 0.0f;
+        bool first = true;
+        for (int32_t i = 0; i < kTile; ++i) {
+            if ((validBits >> i & 1) == 0) continue;
+            if (first || q0s[i] < qLo) qLo = q0s[i];
+            if (first || q0s[i] + 1.0f > qHi) qHi = q0s[i] + 1.0f;
+            if (first || kf[i] < kLo) kLo = kf[i];
+            if (first || kl[i] > kHi) kHi = kl[i];
+            first = false;
+        }
+        const int32_t lineFirst = qLo > float(job.minor0) ? int32_t(qLo) : job.minor0;
+        const int32_t lineLast = qHi < float(job.minorLast) ? int32_t(qHi) : job.minorLast;
+        if (lineLast < lineFirst) return;
+        // Each line's coverage across (ShutterTent), in the lanes whose
+        // column meets that line.
+        F across[kTile][kBlocks];
+        M lineMasks[kTile][kBlocks];
+        int32_t lineBits[kTile][kBlocks];
+        int32_t anyLine[kBlocks] = {};
+        for (int32_t q = lineFirst; q <= lineLast; ++q) {
+            const F qf = L::Set(float(q));
+            for (int32_t b = blockFirst; b <= blockLast; ++b) {
+                const F a = L::Sub(one, L::Abs(L::Sub(bs[b], qf)));
+                const M near = L::Or(L::Equal(q0v[b], qf), L::Equal(L::Add(q0v[b], one), qf));
+                const M m = L::And(L::And(valids[b], near), L::Less(zero, a));
+                across[q - job.minor0][b] = a;
+                lineMasks[q - job.minor0][b] = m;
+                lineBits[q - job.minor0][b] = L::Bits(m);
+                anyLine[b] |= L::Bits(m);
+            }
+        }
+        // A resting pixel's own source goes in before the first mover that
+        // comes after it in the composite order.
+        if (st.restingPixels > 0) {
+            const F depth = L::Set(job.depth);
+            for (int32_t q = lineFirst; q <= lineLast; ++q) {
+                const int32_t r = q - job.minor0;
+                for (int32_t b = blockFirst; b <= blockLast; ++b) {
+                    if (lineBits[r][b] == 0) continue;
+                    const int32_t base = r * kTile + b * kWidth;
+                    const F rest = L::Load(st.restDepth + base);
+                    int32_t before = L::Bits(L::And(lineMasks[r][b], L::Less(depth, rest)));
+                    const int32_t tied = L::Bits(L::And(lineMasks[r][b], L::Equal(depth, rest)));
+                    for (int32_t i = 0; i < kWidth; ++i) {
+                        if ((tied >> i & 1) == 0) continue;
+                        const int32_t major = job.major0 + b * kWidth + i;
+                        const int32_t x = path.xMajor ? major : q, y = path.xMajor ? q : major;
+                        if (ShutterBefore(st.restDepth[base + i], y, x, job.depth, job.y, job.x)) before |= 1 << i;
+                    }
+                    for (int32_t i = 0; i < kWidth; ++i) {
+                        if ((before >> i & 1) != 0) st.AddResting(base + i, job.tolerance);
+                    }
+                }
+            }
+        }
+        const float wholeCoverage = float(kShutterSlices) * fabsf(path.perMajor);
+        for (int32_t k = int32_t(kLo); k <= int32_t(kHi); ++k) {
+            const F lo = L::Set(-0.5f + float(k) / float(kShutterSlices));
+            const F hi = L::Set(-0.5f + float(k + 1) / float(kShutterSlices));
+            const F kv = L::Set(float(k));
+            for (int32_t b = blockFirst; b <= blockLast; ++b) {
+                const M inSlice = L::And(L::LessEq(kFirsts[b], kv), L::LessEq(kv, kLasts[b]));
+                if ((L::Bits(inSlice) & anyLine[b]) == 0) continue;
+                // ShutterSliceCoverage.
+                const F s0 = L::Max(t0s[b], lo), s1 = L::Min(t1s[b], hi);
+                const M met = L::Less(s0, s1);
+                const M all = L::And(wholes[b], L::And(L::Equal(s0, t0s[b]), L::Equal(s1, t1s[b])));
+                const F ma = L::Set(path.ma);
+                const F area = L::Sub(TentArea(L::Sub(L::Mul(s1, ma), ds[b])), TentArea(L::Sub(L::Mul(s0, ma), ds[b])));
+                F along = L::Mul(L::Mul(area, slices), per);
+                along = L::Select(all, L::Set(wholeCoverage), along);
+                along = L::Select(met, along, zero);
+                for (int32_t q = lineFirst; q <= lineLast; ++q) {
+                    const int32_t r = q - job.minor0;
+                    if ((L::Bits(inSlice) & lineBits[r][b]) == 0) continue;
+                    const M lanes = L::And(inSlice, lineMasks[r][b]);
+                    Add(st, k, r * kTile + b * kWidth, L::Select(lanes, L::Mul(along, across[r][b]), zero), job);
+                }
+            }
+        }
+    }
+};
+
+}  // namespace tessaroon
