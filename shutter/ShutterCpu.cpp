@@ -152,10 +152,10 @@ private:
         const size_t i = Index(x, y);
         const auto colourAt = [&](int32_t u, int32_t v) { return ColourOf(colour_[Index(u, v)]); };
         const auto depthAt = [&](int32_t u, int32_t v) { return s_.depth[Index(u, v)]; };
-        const auto holes = [&](ShutterHoles* h) {
+        const auto holes = [&](ShutterHoles* h, bool early, bool late) {
             const float mx = s_.motionX[i], my = s_.motionY[i];
-            h->early = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, 1.0f, tolerance_);
-            h->late = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, -1.0f, tolerance_);
+            if (early) h->early = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, 1.0f, tolerance_);
+            if (late) h->late = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, -1.0f, tolerance_);
             h->own = ShutterSurfaceAround(colourAt, depthAt, s_.width, s_.height, x, y, tolerance_);
             h->length = std::sqrt(mx * mx + my * my);
         };

@@ -69,7 +69,6 @@ struct ShutterLineLanding {
         // left out.
         F t0s[kBlocks], t1s[kBlocks], bs[kBlocks], ds[kBlocks], q0v[kBlocks], kFirsts[kBlocks], kLasts[kBlocks];
         M wholes[kBlocks], valids[kBlocks];
-        alignas(64) float q0s[kTile], kf[kTile], kl[kTile];
         int32_t validBits = 0;
         const int32_t blockFirst = (job.pFirst - job.major0) / kWidth, blockLast = (job.pLast - job.major0) / kWidth;
         for (int32_t b = blockFirst; b <= blockLast; ++b) {
@@ -102,22 +101,30 @@ struct ShutterLineLanding {
             valids[b] = valid;
             kFirsts[b] = slice(t0);
             kLasts[b] = slice(t1);
-            L::Store(q0s + b * kWidth, q0);
-            L::Store(kf + b * kWidth, kFirsts[b]);
-            L::Store(kl + b * kWidth, kLasts[b]);
             validBits |= L::Bits(valid) << (b * kWidth);
         }
         if (validBits == 0) return;
         // The lines and slices any column meets.
-        float qLo = 0.0f, qHi = 0.0f, kLo = 0.0f, kHi = 0.0f;
-        bool first = true;
-        for (int32_t i = 0; i < kTile; ++i) {
-            if ((validBits >> i & 1) == 0) continue;
-            if (first || q0s[i] < qLo) qLo = q0s[i];
-            if (first || q0s[i] + 1.0f > qHi) qHi = q0s[i] + 1.0f;
-            if (first || kf[i] < kLo) kLo = kf[i];
-            if (first || kl[i] > kHi) kHi = kl[i];
-            first = false;
+        const F none = L::Set(std::numeric_limits<float>::infinity());
+        const F noneBelow = L::Set(-std::numeric_limits<float>::infinity());
+        F qLoV = none, qHiV = noneBelow, kLoV = none, kHiV = noneBelow;
+        for (int32_t b = blockFirst; b <= blockLast; ++b) {
+            qLoV = L::Min(qLoV, L::Select(valids[b], q0v[b], none));
+            qHiV = L::Max(qHiV, L::Select(valids[b], L::Add(q0v[b], one), noneBelow));
+            kLoV = L::Min(kLoV, L::Select(valids[b], kFirsts[b], none));
+            kHiV = L::Max(kHiV, L::Select(valids[b], kLasts[b], noneBelow));
+        }
+        alignas(64) float ends[4][kWidth];
+        L::Store(ends[0], qLoV);
+        L::Store(ends[1], qHiV);
+        L::Store(ends[2], kLoV);
+        L::Store(ends[3], kHiV);
+        float qLo = ends[0][0], qHi = ends[1][0], kLo = ends[2][0], kHi = ends[3][0];
+        for (int32_t i = 1; i < kWidth; ++i) {
+            qLo = ends[0][i] < qLo ? ends[0][i] : qLo;
+            qHi = ends[1][i] > qHi ? ends[1][i] : qHi;
+            kLo = ends[2][i] < kLo ? ends[2][i] : kLo;
+            kHi = ends[3][i] > kHi ? ends[3][i] : kHi;
         }
         const int32_t lineFirst = qLo > float(job.minor0) ? int32_t(qLo) : job.minor0;
         const int32_t lineLast = qHi < float(job.minorLast) ? int32_t(qHi) : job.minorLast;

@@ -303,19 +303,22 @@ TESSAROON_HOST_DEVICE inline const ShutterColour& ShutterHoleColour(const Shutte
 }
 
 // The pixel's slices closed, what none covered filled, and their average.
-// holes(&h) fills in the pixel's holes; it is only asked when some slice has
-// one.
+// holes(&h, early, late) fills in the pixel's holes, the look ahead only if
+// early and the look behind only if late; it is only asked when some slice
+// has one, for the halves of the shutter that have one.
 template <class Holes>
 TESSAROON_HOST_DEVICE inline ShutterColour ShutterFinish(ShutterSlice* slices, int32_t stride,
                                                          double acc[4], const Holes& holes) {
-    bool any = false;
+    bool early = false, late = false;
     for (int32_t k = 0; k < kShutterSlices; ++k) {
         ShutterClose(slices[k * stride], acc);
-        any = any || slices[k * stride].free > 0.0f;
+        const bool hole = slices[k * stride].free > 0.0f;
+        if (2 * k >= kShutterSlices) late = late || hole;
+        else early = early || hole;
     }
-    if (any) {
-        ShutterHoles h;
-        holes(&h);
+    if (early || late) {
+        ShutterHoles h{};
+        holes(&h, early, late);
         for (int32_t k = 0; k < kShutterSlices; ++k) {
             const float hole = slices[k * stride].free;
             if (!(hole > 0.0f)) continue;

@@ -77,10 +77,10 @@ TESSAROON_HOST_DEVICE inline void ShutterGatherThread(const ShutterGatherArgs& a
     if (resting) ShutterAddResting(slices, 1, acc, a.tolerance, ShutterDeviceColour(a.source, x, y), a.depth[i]);
     const auto colourAt = [&](int32_t u, int32_t v) { return ShutterDeviceColour(a.source, u, v); };
     const auto depthAt = [&](int32_t u, int32_t v) { return a.depth[int64_t(v) * a.width + u]; };
-    const auto holes = [&](ShutterHoles* h) {
+    const auto holes = [&](ShutterHoles* h, bool early, bool late) {
         const float mx = a.motionX[i], my = a.motionY[i];
-        h->early = ShutterLookBehind(colourAt, depthAt, a.width, a.height, x, y, mx, my, 1.0f, a.tolerance);
-        h->late = ShutterLookBehind(colourAt, depthAt, a.width, a.height, x, y, mx, my, -1.0f, a.tolerance);
+        if (early) h->early = ShutterLookBehind(colourAt, depthAt, a.width, a.height, x, y, mx, my, 1.0f, a.tolerance);
+        if (late) h->late = ShutterLookBehind(colourAt, depthAt, a.width, a.height, x, y, mx, my, -1.0f, a.tolerance);
         h->own = ShutterSurfaceAround(colourAt, depthAt, a.width, a.height, x, y, a.tolerance);
         h->length = sqrtf(mx * mx + my * my);
     };
