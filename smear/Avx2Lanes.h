@@ -1,7 +1,8 @@
-// The tile kernel's lane operations in AVX2 (no FMA): eight floats a vector,
+// The tile kernels' lane operations in AVX2 (no FMA): eight floats a vector,
 // the exponential's polynomial four doubles at a time. Only TileBlockAvx2.cpp
-// includes this, after switching its code to AVX2 and after every header this
-// one includes but ExactExpLanes.h, so no other file gets AVX2 code.
+// and shutter/ShutterLinesAvx2.cpp include this, after switching their code to
+// AVX2 and after every header this one includes but ExactExpLanes.h, so no
+// other file gets AVX2 code.
 #pragma once
 
 #include <immintrin.h>

@@ -1,9 +1,9 @@
-// The tile kernel's lane operations in AVX-512 (the foundation set alone, no
+// The tile kernels' lane operations in AVX-512 (the foundation set alone, no
 // FMA): sixteen floats a vector, a whole block row, masks in mask registers,
 // the exponential's polynomial eight doubles at a time. Only
-// TileBlockAvx512.cpp includes this, after switching its code to AVX-512 and
-// after every header this one includes but ExactExpLanes.h, so no other file
-// gets AVX-512 code.
+// TileBlockAvx512.cpp and shutter/ShutterLinesAvx512.cpp include this, after
+// switching their code to AVX-512 and after every header this one includes
+// but ExactExpLanes.h, so no other file gets AVX-512 code.
 #pragma once
 
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-// The tile kernel's lane operations in SSE2, which every x86-64 processor
+// The tile kernels' lane operations in SSE2, which every x86-64 processor
 // has: four floats a vector, the exponential's polynomial two doubles at a
 // time.
 #pragma once
