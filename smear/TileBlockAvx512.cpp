@@ -1,14 +1,6 @@
 // The tile kernel in AVX-512, for processors that have it (SmearSimd.cpp asks).
 
-// GCC 12 takes the AVX-512 intrinsics' undefined start values for
-// uninitialised variables (GCC 13 does not); the kernel's templates are
-// checked where the other paths build them.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-#include "smear/KernelTarget.h"
+#include "smear/Avx512Target.h"
 
 TESSAROON_TARGET_BEGIN("avx512f")
 
