@@ -55,11 +55,7 @@ struct OpenFile {
     std::unique_ptr<OIIO::ImageInput> in;
     OIIO::ImageSpec layout;
 
-    bool Seek(int part) {
-        if (!in->seek_subimage(part, 0)) return false;
-        layout = in->spec();
-        return true;
-    }
+    bool Seek(int part) { return in->seek_subimage(part, 0, layout); }
 };
 
 OpenFile OpenInput(const std::string& path) {
