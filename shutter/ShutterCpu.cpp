@@ -71,14 +71,13 @@ public:
             const ShutterMover& m = s_.movers[*e];
             ++(std::fabs(m.mx) >= std::fabs(m.my) ? across : down);
         }
-        state.Clear(down > across);
+        state.Clear(down > across, (x1 - x0) * (y1 - y0));
         for (int32_t y = y0; y < y1; ++y) {
             for (int32_t x = x0; x < x1; ++x) {
                 const size_t i = Index(x, y);
                 if (!s_.Moves(i)) state.MarkResting(state.Li(x - x0, y - y0), ColourOf(colour_[i]), s_.depth[i]);
             }
         }
-        state.openPixels = (x1 - x0) * (y1 - y0);
         // Nearer surfaces come first: once every slice of every pixel is
         // covered, nothing later in the list can show.
         constexpr ptrdiff_t kAhead = 8;

@@ -69,7 +69,7 @@ struct ShutterLineLanding {
         // left out.
         F t0s[kBlocks], t1s[kBlocks], bs[kBlocks], ds[kBlocks], q0v[kBlocks], kFirsts[kBlocks], kLasts[kBlocks];
         M wholes[kBlocks], valids[kBlocks];
-        int32_t validBits = 0;
+        bool anyValid = false;
         const int32_t blockFirst = (job.pFirst - job.major0) / kWidth, blockLast = (job.pLast - job.major0) / kWidth;
         for (int32_t b = blockFirst; b <= blockLast; ++b) {
             const F p = L::Columns(float(job.major0 + b * kWidth));
@@ -101,9 +101,9 @@ struct ShutterLineLanding {
             valids[b] = valid;
             kFirsts[b] = slice(t0);
             kLasts[b] = slice(t1);
-            validBits |= L::Bits(valid) << (b * kWidth);
+            anyValid = anyValid || L::Bits(valid) != 0;
         }
-        if (validBits == 0) return;
+        if (!anyValid) return;
         // The lines and slices any column meets.
         const F none = L::Set(std::numeric_limits<float>::infinity());
         const F noneBelow = L::Set(-std::numeric_limits<float>::infinity());
@@ -148,7 +148,8 @@ struct ShutterLineLanding {
             }
         }
         // A resting pixel's own source goes in before the first mover that
-        // comes after it in the composite order.
+        // comes after it in the composite order (ShutterBefore: a nearer
+        // depth first, equal ones in scan order).
         if (st.restingPixels > 0) {
             const F depth = L::Set(job.depth);
             for (int32_t q = lineFirst; q <= lineLast; ++q) {

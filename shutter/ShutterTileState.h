@@ -56,8 +56,9 @@ struct ShutterTileState {
         free[cell] = s.free;
     }
 
-    // Every pixel empty and open; resting ones are marked after.
-    void Clear(bool columns_) {
+    // Every pixel empty and open, `pixels` of them in the frame; resting ones
+    // are marked after.
+    void Clear(bool columns_, int32_t pixels) {
         const ShutterSlice e = ShutterEmptySlice();
         std::fill_n(front, kCells, e.front);
         std::fill_n(weight, kCells, e.weight);
@@ -70,6 +71,7 @@ struct ShutterTileState {
         std::fill_n(resting, kPixels, uint8_t{0});
         std::fill_n(restDepth, kPixels, std::numeric_limits<float>::quiet_NaN());
         std::fill_n(open, kPixels, uint8_t(kShutterSlices));
+        openPixels = pixels;
         restingPixels = 0;
         columns = columns_;
     }
