@@ -61,5 +61,10 @@ int main(int argc, char** argv) {
     std::printf("motion mask: %.1f %% of the frame\n", 100.0 * score.maskShare);
     std::printf("PSNR inside the mask:  %.2f dB\n", score.inside);
     std::printf("PSNR outside the mask: %.2f dB\n", score.outside);
+    constexpr int kBand = 48;
+    const tessaroon::quality::EdgeBands bands = tessaroon::quality::ScoreEdgeBands(
+        render.pixels.data(), truth.pixels.data(), source.pixels.data(), w, h, kBand);
+    std::printf("inside the mask, %d px edge bands: left %.2f, right %.2f, top %.2f, bottom %.2f; interior %.2f dB\n",
+                kBand, bands.left, bands.right, bands.top, bands.bottom, bands.interior);
     return 0;
 }

@@ -25,8 +25,7 @@ inline double Psnr(double squaredError, double samples) {
     return mse == 0 ? double(INFINITY) : 10.0 * std::log10(1.0 / mse);
 }
 
-inline MaskedPsnr ScoreAgainstTruth(const float* render, const float* truth, const float* source,
-                                    int width, int height) {
+inline std::vector<uint8_t> MotionMask(const float* truth, const float* source, int width, int height) {
     const size_t n = size_t(width) * size_t(height);
     std::vector<uint8_t> moved(n, 0), mask(n, 0);
     for (size_t i = 0; i < n; ++i) {
@@ -43,16 +42,63 @@ inline MaskedPsnr ScoreAgainstTruth(const float* render, const float* truth, con
                     mask[size_t(yy) * size_t(width) + size_t(xx)] = 1;
         }
     }
+    return mask;
+}
+
+inline double SquaredError(const float* render, const float* truth, size_t pixel) {
+    double sum = 0;
+    for (size_t c = 0; c < 3; ++c) {
+        const double a = std::clamp(render[pixel * 4 + c], 0.0f, 1.0f);
+        const double b = std::clamp(truth[pixel * 4 + c], 0.0f, 1.0f);
+        sum += (a - b) * (a - b);
+    }
+    return sum;
+}
+
+inline MaskedPsnr ScoreAgainstTruth(const float* render, const float* truth, const float* source,
+                                    int width, int height) {
+    const std::vector<uint8_t> mask = MotionMask(truth, source, width, height);
     double inside = 0, outside = 0, inCount = 0, outCount = 0;
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t c = 0; c < 3; ++c) {
-            const double a = std::clamp(render[i * 4 + c], 0.0f, 1.0f);
-            const double b = std::clamp(truth[i * 4 + c], 0.0f, 1.0f);
-            (mask[i] ? inside : outside) += (a - b) * (a - b);
-            (mask[i] ? inCount : outCount) += 1;
-        }
+    for (size_t i = 0; i < mask.size(); ++i) {
+        (mask[i] ? inside : outside) += SquaredError(render, truth, i);
+        (mask[i] ? inCount : outCount) += 3;
     }
     return {Psnr(inside, inCount), Psnr(outside, outCount), inCount / (inCount + outCount)};
+}
+
+// Inside the motion mask, the bands along each frame edge against the
+// interior: where objects enter or leave the frame a blur has the least to go
+// on. A band with no masked pixel scores infinity (nothing to judge).
+struct EdgeBands {
+    double left, right, top, bottom;  // dB
+    double interior;
+};
+
+inline EdgeBands ScoreEdgeBands(const float* render, const float* truth, const float* source, int width,
+                                int height, int band) {
+    const std::vector<uint8_t> mask = MotionMask(truth, source, width, height);
+    double error[5] = {}, count[5] = {};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            if (!mask[i]) continue;
+            const double e = SquaredError(render, truth, i);
+            const bool edge[4] = {x < band, x >= width - band, y < band, y >= height - band};
+            bool any = false;
+            for (int b = 0; b < 4; ++b) {
+                if (!edge[b]) continue;
+                error[b] += e;
+                count[b] += 3;
+                any = true;
+            }
+            if (!any) {
+                error[4] += e;
+                count[4] += 3;
+            }
+        }
+    }
+    auto psnr = [&](int b) { return count[b] == 0 ? double(INFINITY) : Psnr(error[b], count[b]); };
+    return {psnr(0), psnr(1), psnr(2), psnr(3), psnr(4)};
 }
 
 }  // namespace tessaroon::quality

@@ -2,7 +2,9 @@
 Blender (scenes.py makes them; the crossing sample is one more): masked PSNR
 inside and outside the motion mask, as tessaroon_blur_quality measures it,
 for no blur, the Smear at its defaults, the Shutter model and, when a Python
-with bpy is given, Blender's own Vector Blur node (factor 0.5).
+with bpy is given, Blender's own Vector Blur node (factor 0.5); and how far
+the Shutter's worst 48 px band along a frame edge falls below the interior
+(inside the mask), where objects enter or leave.
 
     python3 score.py BUILD_BIN FRAME_DIR... [--bpy PYTHON]
 
@@ -30,7 +32,10 @@ def score(bin_dir, render, truth, source):
     out = run([os.path.join(bin_dir, "tessaroon_blur_quality"), render, truth, source])
     inside = float(re.search(r"inside the mask:\s+([-\d.inf]+)", out).group(1))
     outside = float(re.search(r"outside the mask:\s+([-\d.inf]+)", out).group(1))
-    return inside, outside
+    bands = re.search(r"left ([-\d.inf]+), right ([-\d.inf]+), top ([-\d.inf]+), bottom ([-\d.inf]+); "
+                      r"interior ([-\d.inf]+)", out)
+    edges = [float(v) for v in bands.groups()[:4]]
+    return inside, outside, min(edges) - float(bands.group(5))
 
 
 def main():
@@ -41,8 +46,8 @@ def main():
     args = parser.parse_args()
     tool = os.path.join(args.bin, "tessaroon")
     columns = ["no blur", "Smear", "Shutter"] + (["Blender node"] if args.bpy else [])
-    print("| frame | " + " | ".join(f"{c} in / out" for c in columns) + " |")
-    print("|---|" + "---:|" * len(columns))
+    print("| frame | " + " | ".join(f"{c} in / out" for c in columns) + " | Shutter's worst edge band |")
+    print("|---|" + "---:|" * (len(columns) + 1))
     for frame in args.frames:
         passes = os.path.join(frame, "passes.exr")
         truth = os.path.join(frame, "gt.exr")
@@ -59,8 +64,11 @@ def main():
                 run([args.bpy, os.path.join(HERE, "vector_blur.py"), passes, renders["Blender node"]])
             cells = []
             for c in columns:
-                inside, outside = score(args.bin, renders[c], truth, source)
+                inside, outside, band = score(args.bin, renders[c], truth, source)
                 cells.append(f"{inside:.2f} / {outside:.2f}")
+                if c == "Shutter":
+                    worst = f"{band:+.2f} dB" if band == band and abs(band) != float("inf") else "no motion there"
+            cells.append(worst)
         print(f"| {os.path.basename(os.path.normpath(frame))} | " + " | ".join(cells) + " |")
 
 

@@ -47,6 +47,14 @@ TEST(ShutterQuality, FarCloserToTheTruthThanTheSmearAndChangingNothingThatRests)
     EXPECT_GT(s.inside, m.inside + 10.0);
     // Where nothing moves the frame stays as rendered without motion blur.
     EXPECT_GT(s.outside, 70.0);
+    // Where the crossing pair leaves the frame it is blurred as well as
+    // anywhere (measured: the bottom band 35.59 dB, the interior 33.92 dB;
+    // nothing moves in the other bands, which score infinity).
+    const quality::EdgeBands bands =
+        quality::ScoreEdgeBands(shutterFrame.data(), truth.data(), source.data(), 640, 360, 48);
+    for (const double band : {bands.left, bands.right, bands.top, bands.bottom}) {
+        EXPECT_GT(band, bands.interior - 2.0);
+    }
 }
 
 }  // namespace
