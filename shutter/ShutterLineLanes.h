@@ -114,18 +114,10 @@ struct ShutterLineLanding {
             kLoV = L::Min(kLoV, L::Select(valids[b], kFirsts[b], none));
             kHiV = L::Max(kHiV, L::Select(valids[b], kLasts[b], noneBelow));
         }
-        alignas(64) float ends[4][kWidth];
-        L::Store(ends[0], qLoV);
-        L::Store(ends[1], qHiV);
-        L::Store(ends[2], kLoV);
-        L::Store(ends[3], kHiV);
-        float qLo = ends[0][0], qHi = ends[1][0], kLo = ends[2][0], kHi = ends[3][0];
-        for (int32_t i = 1; i < kWidth; ++i) {
-            qLo = ends[0][i] < qLo ? ends[0][i] : qLo;
-            qHi = ends[1][i] > qHi ? ends[1][i] : qHi;
-            kLo = ends[2][i] < kLo ? ends[2][i] : kLo;
-            kHi = ends[3][i] > kHi ? ends[3][i] : kHi;
-        }
+        // Whole numbers or infinities, never NaN: the order of the reduction
+        // cannot show.
+        const float qLo = L::LeastLane(qLoV), qHi = L::GreatestLane(qHiV);
+        const float kLo = L::LeastLane(kLoV), kHi = L::GreatestLane(kHiV);
         const int32_t lineFirst = qLo > float(job.minor0) ? int32_t(qLo) : job.minor0;
         const int32_t lineLast = qHi < float(job.minorLast) ? int32_t(qHi) : job.minorLast;
         if (lineLast < lineFirst) return;

@@ -34,6 +34,17 @@ struct Avx2Lanes {
     // a > b ? a : b and a < b ? a : b, lane by lane: b where a is NaN.
     static F Max(F a, F b) { return _mm256_max_ps(a, b); }
     static F Min(F a, F b) { return _mm256_min_ps(a, b); }
+    // The least and the greatest lane, of lanes that hold no NaN.
+    static float LeastLane(F a) {
+        __m128 h = _mm_min_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+        h = _mm_min_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_min_ss(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    static float GreatestLane(F a) {
+        __m128 h = _mm_max_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+        h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_max_ss(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
 
     // Comparisons are false for NaN but NotLessEq.
     static M Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }

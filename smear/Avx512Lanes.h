@@ -35,6 +35,9 @@ struct Avx512Lanes {
     // a > b ? a : b and a < b ? a : b, lane by lane: b where a is NaN.
     static F Max(F a, F b) { return _mm512_max_ps(a, b); }
     static F Min(F a, F b) { return _mm512_min_ps(a, b); }
+    // The least and the greatest lane, of lanes that hold no NaN.
+    static float LeastLane(F a) { return _mm512_reduce_min_ps(a); }
+    static float GreatestLane(F a) { return _mm512_reduce_max_ps(a); }
 
     // Comparisons are false for NaN but NotLessEq.
     static M Equal(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_EQ_OQ); }

@@ -32,6 +32,15 @@ struct Sse2Lanes {
     // a > b ? a : b and a < b ? a : b, lane by lane: b where a is NaN.
     static F Max(F a, F b) { return _mm_max_ps(a, b); }
     static F Min(F a, F b) { return _mm_min_ps(a, b); }
+    // The least and the greatest lane, of lanes that hold no NaN.
+    static float LeastLane(F a) {
+        a = _mm_min_ps(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_min_ss(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    static float GreatestLane(F a) {
+        a = _mm_max_ps(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_max_ss(a, _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
 
     // Comparisons are false for NaN but NotLessEq.
     static M Equal(F a, F b) { return _mm_cmpeq_ps(a, b); }
