@@ -2,9 +2,13 @@
 // compositors meet at 1920 x 1080 and 3840 x 2160: the Shutter model's time
 // against the smear's on the same frame and threads, and against the Shutter
 // model's first version (frozen in previous/shutter/), with the peak heap of
-// each.
+// each. TESSAROON_BENCH_SIMD=SSE2, AVX2 or AVX-512 holds both models to that
+// instruction set, so one machine shows the ratio on each.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -16,6 +20,7 @@
 #include "previous/shutter/ShutterCpu.h"
 #include "shutter/ShutterCpu.h"
 #include "smear/OrderedSmearCpu.h"
+#include "smear/SmearSimd.h"
 
 namespace tessaroon::bench {
 namespace {
@@ -76,7 +81,34 @@ BENCHMARK_CAPTURE(BM_Smear, layers, Scene::LayeredPan)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Shutter, layers, Scene::LayeredPan)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_FirstShutter, layers, Scene::LayeredPan)->Apply(Sizes);
 
+// The instruction set TESSAROON_BENCH_SIMD names, if this processor has it.
+bool HoldToAskedSimd() {
+    const char* asked = std::getenv("TESSAROON_BENCH_SIMD");
+    if (asked != nullptr && *asked != '\0') {
+        bool found = false;
+        for (const SmearSimd path : AvailableSmearSimd()) {
+            if (std::strcmp(SmearSimdName(path), asked) != 0) continue;
+            ForceSmearSimdForTesting(path);
+            found = true;
+        }
+        if (!found) {
+            std::fprintf(stderr, "TESSAROON_BENCH_SIMD=%s: this processor has no such path (SSE2, AVX2, AVX-512)\n",
+                         asked);
+            return false;
+        }
+    }
+    benchmark::AddCustomContext("simd", SmearSimdName(ActiveSmearSimd()));
+    return true;
+}
+
 }  // namespace
 }  // namespace tessaroon::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!tessaroon::bench::HoldToAskedSimd()) return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
