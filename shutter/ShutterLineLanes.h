@@ -29,35 +29,56 @@ struct ShutterLineLanding {
     static void Add(ShutterTileState& st, int32_t k, int32_t li, F w, const ShutterLineJob& job) {
         const int32_t cell = k * ShutterTileState::kPixels + li;
         const F zero = L::Set(0.0f);
-        const M active = L::And(L::Less(zero, w), L::Less(zero, L::Load(st.free + cell)));
+        M active = L::And(L::Less(zero, w), L::Less(zero, L::Load(st.free + cell)));
         if (L::Bits(active) == 0) return;
-        const F weight = L::Load(st.weight + cell), front = L::Load(st.front + cell);
-        const M held = L::Less(zero, weight);
+        F weight = L::Load(st.weight + cell);
+        const F front = L::Load(st.front + cell);
+        M held = L::Less(zero, weight);
         const F depth = L::Set(job.depth);
         const M closing =
             L::AndNot(L::GreaterEq(depth, L::Sub(front, L::Set(job.tolerance))), L::And(active, held));
-        if (L::Bits(closing) != 0) {
-            // A farther surface closes a layer: rare, and in double precision.
-            float ws[kWidth];
-            L::Store(ws, w);
-            const int32_t bits = L::Bits(active);
-            for (int32_t i = 0; i < kWidth; ++i) {
-                if ((bits >> i & 1) == 0) continue;
-                st.Closed(li + i, st.Add(li + i, k, job.tolerance, ws[i], job.colour, job.depth) ? 1 : 0);
-            }
-            return;
-        }
+        F sums[4] = {L::Load(st.c0 + cell), L::Load(st.c1 + cell), L::Load(st.c2 + cell), L::Load(st.alpha + cell)};
+        if (L::Bits(closing) != 0) Close(st, li, cell, closing, active, held, weight, sums);
         L::Store(st.front + cell, L::Select(L::AndNot(held, active), depth, front));
         L::Store(st.weight + cell, L::Select(active, L::Add(weight, w), weight));
-        Accumulate(st.c0 + cell, active, w, job.colour.c0);
-        Accumulate(st.c1 + cell, active, w, job.colour.c1);
-        Accumulate(st.c2 + cell, active, w, job.colour.c2);
-        Accumulate(st.alpha + cell, active, w, job.colour.alpha);
+        Accumulate(st.c0 + cell, active, w, sums[0], job.colour.c0);
+        Accumulate(st.c1 + cell, active, w, sums[1], job.colour.c1);
+        Accumulate(st.c2 + cell, active, w, sums[2], job.colour.c2);
+        Accumulate(st.alpha + cell, active, w, sums[3], job.colour.alpha);
     }
 
-    static void Accumulate(float* sum, M active, F w, float c) {
-        const F s = L::Load(sum);
+    static void Accumulate(float* sum, M active, F w, F s, float c) {
         L::Store(sum, L::Select(active, L::Add(s, L::Mul(w, L::Set(c))), s));
+    }
+
+    // ShutterClose in the lanes where a farther surface arrives: the open
+    // layer goes into the pixel's sum over slices (in double, lane by lane)
+    // and is emptied; a lane left with nothing free is closed for good and
+    // takes nothing more. The others are left as they are.
+    static void Close(ShutterTileState& st, int32_t li, int32_t cell, M closing, M& active, M& held, F& weight,
+                      F sums[4]) {
+        const F zero = L::Set(0.0f), one = L::Set(1.0f);
+        const F free = L::Load(st.free + cell);
+        const F covered = L::Select(L::Less(weight, one), weight, one);
+        const F take = L::Select(L::Less(covered, free), covered, free);
+        // Lanes that do not close may divide by nothing: they are not used.
+        const F scale = L::Div(take, L::Select(closing, weight, one));
+        alignas(64) float parts[4][kWidth];
+        for (int32_t c = 0; c < 4; ++c) L::Store(parts[c], L::Mul(scale, sums[c]));
+        F left = L::Sub(free, take);
+        left = L::Select(L::Less(left, L::Set(kShutterNegligibleFree)), zero, left);
+        const M done = L::AndNot(L::Less(zero, left), closing);
+        for (uint32_t bits = uint32_t(L::Bits(closing)); bits != 0; bits &= bits - 1) {
+            const int32_t i = std::countr_zero(bits);
+            double* acc = &st.acc[(li + i) * 4];
+            for (int32_t c = 0; c < 4; ++c) acc[c] += double(parts[c][i]);
+        }
+        for (uint32_t bits = uint32_t(L::Bits(done)); bits != 0; bits &= bits - 1) st.Closed(li + std::countr_zero(bits), 1);
+        L::Store(st.free + cell, L::Select(closing, left, free));
+        weight = L::Select(closing, zero, weight);
+        for (int32_t c = 0; c < 4; ++c) sums[c] = L::Select(closing, zero, sums[c]);
+        held = L::AndNot(closing, held);
+        active = L::AndNot(done, active);
     }
 
     static void Land(const ShutterLineJob& job, ShutterTileState& st) {

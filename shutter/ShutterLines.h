@@ -5,6 +5,7 @@
 // the scalar form's bits (the device's too).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "shutter/ShutterPixel.h"
