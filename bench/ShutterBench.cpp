@@ -64,7 +64,7 @@ void BM_FirstShutter(benchmark::State& state, Scene scene) {
 void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"width", "threads"});
     for (int64_t width : {1920, 3840})
-        for (int64_t threads : {1, 0}) b->Args({width, threads});
+        for (int64_t threads : {1, 2, 0}) b->Args({width, threads});
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 

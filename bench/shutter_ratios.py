@@ -24,16 +24,16 @@ def main(path):
             continue
         smear = runs.get(("BM_Smear", scene, width, threads))
         first = runs.get(("BM_FirstShutter", scene, width, threads))
-        print(f"| {scene} | {width}x{int(width) * 9 // 16} | {'1' if threads == '1' else 'all'} | {cell(r)} | "
+        print(f"| {scene} | {width}x{int(width) * 9 // 16} | {'all' if threads == '0' else threads} | {cell(r)} | "
               f"{cell(smear)} | {r[0] / smear[0]:.2f}x | {cell(first)} | "
               f"{(first[0] / r[0]) if first else 0:.2f}x |")
-    print("\n| scene | size | Shutter, all threads / one |")
-    print("|---|---|---|")
+    print("\n| scene | size | Shutter, two threads / one | all threads / one |")
+    print("|---|---|---|---|")
     for (family, scene, width, threads), r in sorted(runs.items(), key=str):
         if family == "BM_Shutter" and threads == "1" and r:
-            many = runs.get((family, scene, width, "0"))
-            if many:
-                print(f"| {scene} | {width} | {r[0] / many[0]:.2f}x |")
+            gain = [runs.get((family, scene, width, t)) for t in ("2", "0")]
+            cells = [f"{r[0] / g[0]:.2f}x" if g else "-" for g in gain]
+            print(f"| {scene} | {width} | {cells[0]} | {cells[1]} |")
 
 
 if __name__ == "__main__":
