@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
                     Write(dir + "/vectors.exr", width, height, vectors) &&
                     Write(dir + "/depth.exr", width, height, depth) &&
                     Write(dir + "/still.exr", width, height, still);
+    if (!ok) return 1;
     std::printf("%s %dx%d written to %s\n", SceneName(scene), width, height, dir.c_str());
-    return ok ? 0 : 1;
+    return 0;
 }
