@@ -61,7 +61,8 @@ struct ShutterLineLanding {
         const F free = L::Load(st.free + cell);
         const F covered = L::Select(L::Less(weight, one), weight, one);
         const F take = L::Select(L::Less(covered, free), covered, free);
-        // Lanes that do not close may divide by nothing: they are not used.
+        // Lanes that do not close divide by one, not by a weight that may be
+        // nothing; their result is not used.
         const F scale = L::Div(take, L::Select(closing, weight, one));
         alignas(64) float parts[4][kWidth];
         for (int32_t c = 0; c < 4; ++c) L::Store(parts[c], L::Mul(scale, sums[c]));

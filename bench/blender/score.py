@@ -12,6 +12,7 @@ Each FRAME_DIR holds passes.exr (Blender's multi-layer passes, motion blur
 off) and gt.exr (the truth). Prints a Markdown table.
 """
 import argparse
+import math
 import os
 import re
 import subprocess
@@ -67,7 +68,7 @@ def main():
                 inside, outside, band = score(args.bin, renders[c], truth, source)
                 cells.append(f"{inside:.2f} / {outside:.2f}")
                 if c == "Shutter":
-                    worst = f"{band:+.2f} dB" if band == band and abs(band) != float("inf") else "no motion there"
+                    worst = f"{band:+.2f} dB" if math.isfinite(band) else "no motion there"
             cells.append(worst)
         print(f"| {os.path.basename(os.path.normpath(frame))} | " + " | ".join(cells) + " |")
 
