@@ -16,8 +16,11 @@
 
 namespace tessaroon {
 
-// The model works in square tiles of this many pixels.
-inline constexpr int32_t kShutterTileSize = 16;
+// The model works in square tiles of this many pixels: a multiple of every
+// SIMD width. Large tiles meet a long motion in fewer, longer runs, while one
+// tile's slices still sit in the second-level cache; the result does not
+// depend on it.
+inline constexpr int32_t kShutterTileSize = 48;
 
 // Slices of the shutter a pixel composites in: a power of two, so a sum of
 // equal slices divides back exactly. Within a slice every surface's coverage

@@ -1,4 +1,4 @@
-// Which moving sources can reach each 16 x 16 tile, in composite order: built
+// Which moving sources can reach each tile, in composite order: built
 // per band of tile rows, so no index holds more than a band's share of the
 // entries (a source crossing many tiles is listed in each).
 #pragma once

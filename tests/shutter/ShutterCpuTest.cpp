@@ -286,7 +286,7 @@ TEST(ShutterCpu, CancelledAtAnyPollLeavesTheResult) {
     // Polls before the work and before each band come first; later ones are
     // the calling thread's between tiles, which only it takes on its own.
     const Frame f = Busy(5, 200, 200);
-    for (const auto& [threads, stopAt] : {std::pair{2u, 1}, {2u, 2}, {1u, 5}, {1u, 40}}) {
+    for (const auto& [threads, stopAt] : {std::pair{2u, 1}, {2u, 2}, {1u, 5}, {1u, 20}}) {
         int polls = 0;
         int32_t code = -1;
         const std::vector<PixelRGBA> out = f.Render(threads, [&] { return ++polls == stopAt; }, &code);

@@ -52,17 +52,19 @@ TEST(ShutterPixel, AUniformlyMovingSurfaceCoversEachPixelOnceInEverySlice) {
 }
 
 TEST(ShutterPixel, ALoneSquareCoversItsPathInProportionToItsTimeThere) {
-    // Sixteen pixels right: in slice k the square's centre sweeps one pixel,
-    // from -8 + k to -7 + k, so the pixel it starts on gets a triangle's worth.
-    const ShutterMover m{0, 0, 16.0f, 0.0f, 1.0f, 0};
+    // A pixel per slice to the right: in slice k the square's centre sweeps
+    // from -S/2 + k to -S/2 + 1 + k, so the pixel it starts on gets a
+    // triangle's worth in the two slices either side of the middle.
+    constexpr int32_t kHalf = kShutterSlices / 2;
+    const ShutterMover m{0, 0, float(kShutterSlices), 0.0f, 1.0f, 0};
     float along = 0.0f;
-    for (int32_t x = -10; x <= 10; ++x) {
+    for (int32_t x = -kHalf - 2; x <= kHalf + 2; ++x) {
         const std::vector<float> c = Coverage(m, x, 0);
         for (float w : c) along += w;
         if (x == 0) {
-            EXPECT_NEAR(c[7], 0.5f, 1e-6f);
-            EXPECT_NEAR(c[8], 0.5f, 1e-6f);
-            EXPECT_EQ(c[3], 0.0f);
+            EXPECT_NEAR(c[kHalf - 1], 0.5f, 1e-6f);
+            EXPECT_NEAR(c[kHalf], 0.5f, 1e-6f);
+            EXPECT_EQ(c[0], 0.0f);
         }
         EXPECT_EQ(Coverage(m, x, 1), std::vector<float>(kShutterSlices, 0.0f)) << "a row off its path";
     }
