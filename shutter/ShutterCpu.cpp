@@ -59,7 +59,7 @@ public:
           moverColour_(moverColour),
           tolerance_(tolerance),
           out_(out),
-          lines_(ShutterLineKernelFor(ActiveSmearSimd())) {}
+          lanes_(ShutterLaneKernelsFor(ActiveSmearSimd())) {}
 
     void Render(int32_t tx, int32_t ty, const uint32_t* first, const uint32_t* last,
                 ShutterTileState& state) const {
@@ -115,7 +115,7 @@ private:
         const int32_t pLast = int32_t(std::min(double(majorHi - 1), std::ceil(double(path.a0) + half) + 2.0));
         if (pLast < pFirst) return;
         if (path.xMajor != state.columns) {
-            lines_({path, c, m.depth, tolerance_, m.x, m.y, majorLo, minorLo, pFirst, pLast, minorHi - 1}, state);
+            lanes_.lines({path, c, m.depth, tolerance_, m.x, m.y, majorLo, minorLo, pFirst, pLast, minorHi - 1}, state);
             return;
         }
         // Across the tile's lines, pixel by pixel.
@@ -153,8 +153,14 @@ private:
         const auto depthAt = [&](int32_t u, int32_t v) { return s_.depth[Index(u, v)]; };
         const auto holes = [&](ShutterHoles* h, bool early, bool late) {
             const float mx = s_.motionX[i], my = s_.motionY[i];
-            if (early) h->early = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, 1.0f, tolerance_);
-            if (late) h->late = ShutterLookBehind(colourAt, depthAt, s_.width, s_.height, x, y, mx, my, -1.0f, tolerance_);
+            // ShutterLookBehind, its walk to the edge in lanes.
+            const auto look = [&](float sign) {
+                const ShutterLook l = ShutterLookOf(s_.width, s_.height, mx, my, sign, s_.depth[i]);
+                const int32_t step = lanes_.edgeStep(s_.depth.data(), s_.width, s_.height, x, y, l, tolerance_);
+                return ShutterBehindEdge(colourAt, depthAt, s_.width, s_.height, x, y, l, step, tolerance_);
+            };
+            if (early) h->early = look(1.0f);
+            if (late) h->late = look(-1.0f);
             h->own = ShutterSurfaceAround(colourAt, depthAt, s_.width, s_.height, x, y, tolerance_);
             h->length = std::sqrt(mx * mx + my * my);
         };
@@ -167,7 +173,7 @@ private:
     const std::vector<PixelRGBA>& moverColour_;  // colour_[movers[k].pixel], beside each mover
     float tolerance_;
     PixelRGBA* out_;
-    ShutterLineKernel lines_;
+    const ShutterLaneKernels& lanes_;
 };
 
 int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,

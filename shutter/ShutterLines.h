@@ -27,16 +27,25 @@ struct ShutterLineJob {
 };
 
 using ShutterLineKernel = void (*)(const ShutterLineJob&, ShutterTileState&);
+// ShutterEdgeStep over the frame's depth plane.
+using ShutterEdgeKernel = int32_t (*)(const float* depth, int32_t width, int32_t height, int32_t x, int32_t y,
+                                      const ShutterLook& look, float tolerance);
 
-extern const ShutterLineKernel kShutterLinesSse2;
-extern const ShutterLineKernel kShutterLinesAvx2;
-extern const ShutterLineKernel kShutterLinesAvx512;
+// What one instruction set's lanes do for the CPU form.
+struct ShutterLaneKernels {
+    ShutterLineKernel lines;
+    ShutterEdgeKernel edgeStep;
+};
 
-inline ShutterLineKernel ShutterLineKernelFor(SmearSimd path) {
+extern const ShutterLaneKernels kShutterLanesSse2;
+extern const ShutterLaneKernels kShutterLanesAvx2;
+extern const ShutterLaneKernels kShutterLanesAvx512;
+
+inline const ShutterLaneKernels& ShutterLaneKernelsFor(SmearSimd path) {
     switch (path) {
-        case SmearSimd::Avx2: return kShutterLinesAvx2;
-        case SmearSimd::Avx512: return kShutterLinesAvx512;
-        default: return kShutterLinesSse2;
+        case SmearSimd::Avx2: return kShutterLanesAvx2;
+        case SmearSimd::Avx512: return kShutterLanesAvx512;
+        default: return kShutterLanesSse2;
     }
 }
 

@@ -6,10 +6,11 @@ TESSAROON_TARGET_BEGIN("avx2")
 
 #include "smear/Avx2Lanes.h"
 #include "shutter/ShutterLineLanes.h"
+#include "shutter/ShutterLookLanes.h"
 
 namespace tessaroon {
 
-const ShutterLineKernel kShutterLinesAvx2 = &ShutterLineLanding<Avx2Lanes>::Land;
+const ShutterLaneKernels kShutterLanesAvx2 = {&ShutterLineLanding<Avx2Lanes>::Land, &ShutterLookLanes<Avx2Lanes>::EdgeStep};
 
 }  // namespace tessaroon
 

@@ -7,10 +7,11 @@ TESSAROON_TARGET_BEGIN("avx512f")
 
 #include "smear/Avx512Lanes.h"
 #include "shutter/ShutterLineLanes.h"
+#include "shutter/ShutterLookLanes.h"
 
 namespace tessaroon {
 
-const ShutterLineKernel kShutterLinesAvx512 = &ShutterLineLanding<Avx512Lanes>::Land;
+const ShutterLaneKernels kShutterLanesAvx512 = {&ShutterLineLanding<Avx512Lanes>::Land, &ShutterLookLanes<Avx512Lanes>::EdgeStep};
 
 }  // namespace tessaroon
 

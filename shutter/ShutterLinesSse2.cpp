@@ -2,9 +2,10 @@
 #include "shutter/ShutterLines.h"
 #include "smear/Sse2Lanes.h"
 #include "shutter/ShutterLineLanes.h"
+#include "shutter/ShutterLookLanes.h"
 
 namespace tessaroon {
 
-const ShutterLineKernel kShutterLinesSse2 = &ShutterLineLanding<Sse2Lanes>::Land;
+const ShutterLaneKernels kShutterLanesSse2 = {&ShutterLineLanding<Sse2Lanes>::Land, &ShutterLookLanes<Sse2Lanes>::EdgeStep};
 
 }  // namespace tessaroon

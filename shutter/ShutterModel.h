@@ -25,7 +25,7 @@ inline constexpr int32_t kShutterTileSize = 48;
 // Slices of the shutter a pixel composites in: a power of two, so a sum of
 // equal slices divides back exactly. Within a slice every surface's coverage
 // is integrated exactly; only the order of surfaces that pass over a pixel at
-// different moments of one slice is lost. Sixteen gained under 0.05 dB
+// different moments of one slice is lost. Sixteen gained 0.05 dB or less
 // against true motion blur on every frame scored, for about a fifth more time
 // and twice the tile state.
 inline constexpr int32_t kShutterSlices = 8;

@@ -231,54 +231,95 @@ TESSAROON_HOST_DEVICE inline ShutterColour ShutterSurfaceAround(const ColourAt& 
 // where depth falls by more than the tolerance to below the pixel's own (a
 // surface's own slope does not); the pixel a step past it, clear of the
 // edge's mixed one, is taken. colourAt(x, y) and depthAt(x, y) read the frame.
+struct ShutterLook {
+    float ux, uy;   // one step
+    float own;      // the pixel's depth
+    int32_t steps;  // the most it takes
+};
+
+TESSAROON_HOST_DEVICE inline ShutterLook ShutterLookOf(int32_t width, int32_t height, float mx, float my,
+                                                       float sign, float own) {
+    const float length = sqrtf(mx * mx + my * my);
+    // Past the frame's width and height the look has left it.
+    float reach = ceilf(length * 0.5f) + 2.0f;
+    const float most = float(width) + float(height);
+    if (reach > most) reach = most;
+    return {sign * mx / length, sign * my / length, own, int32_t(reach)};
+}
+
+// The pixel `step` steps along the look from (x, y).
+TESSAROON_HOST_DEVICE inline int32_t ShutterLookX(const ShutterLook& l, int32_t x, int32_t step) {
+    return ShutterFloor(float(x) + float(step) * l.ux + 0.5f);
+}
+TESSAROON_HOST_DEVICE inline int32_t ShutterLookY(const ShutterLook& l, int32_t y, int32_t step) {
+    return ShutterFloor(float(y) + float(step) * l.uy + 0.5f);
+}
+
+// Whether depth d, a step after depth previous, is past the look's edge.
+TESSAROON_HOST_DEVICE inline bool ShutterPastEdge(float d, float previous, const ShutterLook& l,
+                                                  float tolerance) {
+    return d < previous - kShutterEdgeStep && d < l.own - tolerance;
+}
+
+// The step at which the look meets its edge; 0 when it leaves the frame or
+// takes its last step first.
+template <class DepthAt>
+TESSAROON_HOST_DEVICE inline int32_t ShutterEdgeStep(const DepthAt& depthAt, int32_t width, int32_t height,
+                                                     int32_t x, int32_t y, const ShutterLook& l,
+                                                     float tolerance) {
+    float previous = l.own;
+    for (int32_t step = 1; step <= l.steps; ++step) {
+        const int32_t qx = ShutterLookX(l, x, step), qy = ShutterLookY(l, y, step);
+        if (qx < 0 || qy < 0 || qx >= width || qy >= height) return 0;
+        const float d = depthAt(qx, qy);
+        if (ShutterPastEdge(d, previous, l, tolerance)) return step;
+        previous = d;
+    }
+    return 0;
+}
+
+// What the look shows, its edge met at `step` (ShutterEdgeStep).
+template <class ColourAt, class DepthAt>
+TESSAROON_HOST_DEVICE inline ShutterBehind ShutterBehindEdge(const ColourAt& colourAt, const DepthAt& depthAt,
+                                                             int32_t width, int32_t height, int32_t x,
+                                                             int32_t y, const ShutterLook& l, int32_t step,
+                                                             float tolerance) {
+    if (step == 0) return {colourAt(x, y), HUGE_VALF};
+    const int32_t qx = ShutterLookX(l, x, step), qy = ShutterLookY(l, y, step);
+    const float d = depthAt(qx, qy);
+    // The surface behind the edge, around the pixel a step past it (clear
+    // of the edge's mixed one), over a square that widens with how far
+    // inside the edge this pixel lies: close to the edge what is hidden is
+    // most likely what shows beside it, further in the mean around it is
+    // the better guess.
+    const int32_t cx = ShutterLookX(l, x, step + 1), cy = ShutterLookY(l, y, step + 1);
+    const int32_t radius = step < kShutterUncoveredRadius ? step : kShutterUncoveredRadius;
+    // A few samples a side, however wide the square.
+    const int32_t stride = radius / kShutterUncoveredSamples + 1;
+    ShutterColour sum{0.0f, 0.0f, 0.0f, 0.0f};
+    float count = 0.0f;
+    const int32_t n = radius / stride;
+    for (int32_t v = cy - n * stride; v <= cy + n * stride; v += stride) {
+        for (int32_t u = cx - n * stride; u <= cx + n * stride; u += stride) {
+            if (u < 0 || v < 0 || u >= width || v >= height || fabsf(depthAt(u, v) - d) > tolerance) continue;
+            const ShutterColour c = colourAt(u, v);
+            sum = {sum.c0 + c.c0, sum.c1 + c.c1, sum.c2 + c.c2, sum.alpha + c.alpha};
+            count = count + 1.0f;
+        }
+    }
+    if (!(count > 0.0f)) return {colourAt(qx, qy), float(step)};
+    return {{sum.c0 / count, sum.c1 / count, sum.c2 / count, sum.alpha / count}, float(step)};
+}
+
 template <class ColourAt, class DepthAt>
 TESSAROON_HOST_DEVICE inline ShutterBehind ShutterLookBehind(const ColourAt& colourAt,
                                                              const DepthAt& depthAt, int32_t width,
                                                              int32_t height, int32_t x, int32_t y,
                                                              float mx, float my, float sign,
                                                              float tolerance) {
-    const float length = sqrtf(mx * mx + my * my);
-    const float ux = sign * mx / length, uy = sign * my / length;
-    const float own = depthAt(x, y);
-    // Past the frame's width and height the look has left it.
-    float reach = ceilf(length * 0.5f) + 2.0f;
-    const float most = float(width) + float(height);
-    if (reach > most) reach = most;
-    const int32_t steps = int32_t(reach);
-    float previous = own;
-    for (int32_t step = 1; step <= steps; ++step) {
-        const int32_t qx = ShutterFloor(float(x) + float(step) * ux + 0.5f);
-        const int32_t qy = ShutterFloor(float(y) + float(step) * uy + 0.5f);
-        if (qx < 0 || qy < 0 || qx >= width || qy >= height) break;
-        const float d = depthAt(qx, qy);
-        if (d < previous - kShutterEdgeStep && d < own - tolerance) {
-            // The surface behind the edge, around the pixel a step past it
-            // (clear of the edge's mixed one), over a square that widens
-            // with how far inside the edge this pixel lies: close to the
-            // edge what is hidden is most likely what shows beside it,
-            // further in the mean around it is the better guess.
-            const int32_t cx = ShutterFloor(float(x) + float(step + 1) * ux + 0.5f);
-            const int32_t cy = ShutterFloor(float(y) + float(step + 1) * uy + 0.5f);
-            const int32_t radius = step < kShutterUncoveredRadius ? step : kShutterUncoveredRadius;
-            // A few samples a side, however wide the square.
-            const int32_t stride = radius / kShutterUncoveredSamples + 1;
-            ShutterColour sum{0.0f, 0.0f, 0.0f, 0.0f};
-            float count = 0.0f;
-            const int32_t n = radius / stride;
-            for (int32_t v = cy - n * stride; v <= cy + n * stride; v += stride) {
-                for (int32_t u = cx - n * stride; u <= cx + n * stride; u += stride) {
-                    if (u < 0 || v < 0 || u >= width || v >= height || fabsf(depthAt(u, v) - d) > tolerance) continue;
-                    const ShutterColour c = colourAt(u, v);
-                    sum = {sum.c0 + c.c0, sum.c1 + c.c1, sum.c2 + c.c2, sum.alpha + c.alpha};
-                    count = count + 1.0f;
-                }
-            }
-            if (!(count > 0.0f)) return {colourAt(qx, qy), float(step)};
-            return {{sum.c0 / count, sum.c1 / count, sum.c2 / count, sum.alpha / count}, float(step)};
-        }
-        previous = d;
-    }
-    return {colourAt(x, y), HUGE_VALF};
+    const ShutterLook l = ShutterLookOf(width, height, mx, my, sign, depthAt(x, y));
+    const int32_t step = ShutterEdgeStep(depthAt, width, height, x, y, l, tolerance);
+    return ShutterBehindEdge(colourAt, depthAt, width, height, x, y, l, step, tolerance);
 }
 
 // The holes of a pixel whose own source moves: what is behind its edge

@@ -1,6 +1,7 @@
 // The Shutter model on the CPU, whole frames.
 #include "shutter/ShutterCpu.h"
 
+#include "shutter/ShutterLines.h"
 #include "shutter/ShutterSources.h"
 #include "shutter/ShutterThreads.h"
 #include "shutter/ShutterTiles.h"
@@ -139,6 +140,50 @@ TEST(ShutterCpu, EveryInstructionSetGivesTheGathersBits) {
         }
     }
     ForceSmearSimdForTesting(before);
+}
+
+// The walk to the edge behind a hole, a vector of steps at a time: the
+// scalar walk's step on every path, whether the edge falls on a block's first
+// step (against the block before), mid-block, on no step, or the look leaves
+// the frame or ends first.
+TEST(ShutterCpu, EveryInstructionSetFindsTheScalarEdgeStep) {
+    constexpr int32_t w = 61, h = 43;
+    std::vector<float> depth(size_t(w) * size_t(h));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            // Plateaus with hard falls and rises, a slope, and noise.
+            const int32_t band = (x / 7 + y / 5) % 5;
+            depth[size_t(y) * w + size_t(x)] = 0.15f * float(band) + (band == 3 ? 0.01f * float(x % 7) : 0.0f) +
+                                               0.002f * unit(rng);
+        }
+    }
+    const auto depthAt = [&](int32_t u, int32_t v) { return depth[size_t(v) * w + size_t(u)]; };
+    const struct {
+        float mx, my;
+    } motions[] = {{30.0f, 0.0f}, {-30.0f, 0.0f}, {0.0f, 17.0f}, {12.5f, -40.0f}, {-7.3f, -2.1f},
+                   {400.0f, 3.0f}, {0.004f, 0.0f}, {63.0f, 64.0f}};
+    int32_t edges = 0, none = 0;
+    for (const SmearSimd path : AvailableSmearSimd()) {
+        const ShutterEdgeKernel lanes = ShutterLaneKernelsFor(path).edgeStep;
+        for (const auto& [mx, my] : motions) {
+            for (const float sign : {1.0f, -1.0f}) {
+                for (int32_t y = 0; y < h; ++y) {
+                    for (int32_t x = 0; x < w; ++x) {
+                        const ShutterLook l = ShutterLookOf(w, h, mx, my, sign, depthAt(x, y));
+                        const int32_t want = ShutterEdgeStep(depthAt, w, h, x, y, l, 0.05f);
+                        ASSERT_EQ(lanes(depth.data(), w, h, x, y, l, 0.05f), want)
+                            << SmearSimdName(path) << " at " << x << "," << y << " moving " << mx << "," << my
+                            << " sign " << sign;
+                        ++(want > 0 ? edges : none);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(edges, 1000);
+    EXPECT_GT(none, 1000);
 }
 
 TEST(ShutterCpu, TheSameBitsWhateverTheThreadCount) {
