@@ -66,8 +66,8 @@ bool CanLand(const ShutterSources& s, int32_t x, int32_t y, float mx, float my) 
 // of memory before its copies are made.
 class SourceBudget {
 public:
-    void Take() {
-        if (taken_.fetch_add(1, std::memory_order_relaxed) + 1 > kMaxShutterSources) {
+    void Take(uint64_t count = 1) {
+        if (taken_.fetch_add(count, std::memory_order_relaxed) + count > kMaxShutterSources) {
             throw ShutterSourcesOverflow();
         }
     }
@@ -158,12 +158,17 @@ void FrameRow(const ShutterSources& s, int32_t y, SourceBudget& budget,
               std::vector<ShutterSource>& out) {
     const int32_t left = Reach(s.motionX[s.Pixel(0, y)], s.guard);
     const int32_t right = Reach(s.motionX[s.Pixel(s.width - 1, y)], s.guard);
-    for (int32_t x = -left; x < s.width + right; ++x) {
+    const auto keep = [&](int32_t x) {
         const size_t i = s.Pixel(x, y);
-        if (!s.Moves(i)) continue;
-        if ((x < 0 || x >= s.width) && !CanLand(s, x, y, s.motionX[i], s.motionY[i])) continue;
-        budget.Take();
-        out.push_back({x, y});
+        return s.Moves(i) && (!(x < 0 || x >= s.width) || CanLand(s, x, y, s.motionX[i], s.motionY[i]));
+    };
+    // Counted before they are made, a row at a time: parts taking from the
+    // budget source by source would contend for it.
+    uint64_t count = 0;
+    for (int32_t x = -left; x < s.width + right; ++x) count += keep(x) ? 1 : 0;
+    budget.Take(count);
+    for (int32_t x = -left; x < s.width + right; ++x) {
+        if (keep(x)) out.push_back({x, y});
     }
 }
 
