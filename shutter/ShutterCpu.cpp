@@ -52,7 +52,7 @@ private:
 
 class TileRenderer {
 public:
-    TileRenderer(const ShutterSources& s, const PixelRGBA* colour, const std::vector<PixelRGBA>& moverColour,
+    TileRenderer(const ShutterSources& s, const PixelRGBA* colour, const PixelRGBA* moverColour,
                  float tolerance, PixelRGBA* out)
         : s_(s),
           colour_(colour),
@@ -170,7 +170,7 @@ private:
 
     const ShutterSources& s_;
     const PixelRGBA* colour_;
-    const std::vector<PixelRGBA>& moverColour_;  // colour_[movers[k].pixel], beside each mover
+    const PixelRGBA* moverColour_;  // colour_[movers[k].pixel], beside each mover
     float tolerance_;
     PixelRGBA* out_;
     const ShutterLaneKernels& lanes_;
@@ -198,14 +198,15 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget);
     // Each mover's colour beside it: tiles meet movers in depth order, far
     // apart in the frame, and one fetch per mover is enough.
-    std::vector<PixelRGBA> moverColour(sources.movers.size());
+    // Every one is written before it is read.
+    const std::unique_ptr<PixelRGBA[]> moverColour(new PixelRGBA[sources.movers.size()]);
     pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
-        const size_t count = moverColour.size();
+        const size_t count = sources.movers.size();
         for (size_t k = count * size_t(part) / pool.size(); k < count * size_t(part + 1) / pool.size(); ++k) {
             moverColour[k] = in.sourcePlane[size_t(sources.movers[k].pixel)];
         }
     });
-    const TileRenderer renderer(sources, in.sourcePlane, moverColour, s.depthTolerance, result.data());
+    const TileRenderer renderer(sources, in.sourcePlane, moverColour.get(), s.depthTolerance, result.data());
     TileStates states;
     int64_t bandsDone = 0;
     for (const ShutterTileRows& rows : tiling.bands) {

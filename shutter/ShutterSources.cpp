@@ -1,10 +1,12 @@
 #include "shutter/ShutterSources.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 #include "smear/SourceRules.h"
 
@@ -202,16 +204,41 @@ std::vector<ShutterSource> CollectMovingSources(WorkerPool& pool, const ShutterS
 }
 
 // Stable, nearest first: depths in [0, 1] order as their bits do, so a radix
-// sort on the flipped bits keeps scan order among equal depths.
-void SortNearestFirst(std::vector<ShutterMover>& movers) {
-    std::vector<ShutterMover> spare(movers.size());
+// sort on the flipped bits keeps scan order among equal depths. Each pass
+// splits the movers into the pool's parts, counts each part's digits, and
+// places each part's run after those of the parts before it: stable, and so
+// the same order whatever the part count.
+void SortNearestFirst(WorkerPool& pool, std::vector<ShutterMover>& movers) {
+    constexpr int32_t kDigits = 256;
     const auto key = [](const ShutterMover& m) { return ~std::bit_cast<uint32_t>(m.depth); };
+    const size_t n = movers.size();
+    const int64_t parts = std::max<int64_t>(1, std::min<int64_t>(pool.size(), int64_t(n / 65536) + 1));
+    const auto start = [&](int64_t part) { return n * size_t(part) / size_t(parts); };
+    // Passes go back and forth between the two; an even number of them ends
+    // where they began. The spare is written before it is read.
+    const std::unique_ptr<ShutterMover[]> spare(new ShutterMover[n]);
+    ShutterMover* from = movers.data();
+    ShutterMover* to = spare.get();
+    std::vector<std::array<size_t, kDigits>> at(static_cast<size_t>(parts));
     for (int shift = 0; shift < 32; shift += 8) {
-        size_t count[257] = {};
-        for (const ShutterMover& m : movers) ++count[((key(m) >> shift) & 0xff) + 1];
-        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-        for (const ShutterMover& m : movers) spare[count[(key(m) >> shift) & 0xff]++] = m;
-        movers.swap(spare);
+        pool.ParallelFor(parts, [&](int64_t part) {
+            std::array<size_t, kDigits>& count = at[size_t(part)];
+            count.fill(0);
+            for (size_t k = start(part); k < start(part + 1); ++k) ++count[(key(from[k]) >> shift) & 0xff];
+        });
+        size_t next = 0;
+        for (int32_t digit = 0; digit < kDigits; ++digit) {
+            for (auto& count : at) {
+                const size_t c = count[size_t(digit)];
+                count[size_t(digit)] = next;
+                next += c;
+            }
+        }
+        pool.ParallelFor(parts, [&](int64_t part) {
+            std::array<size_t, kDigits>& place = at[size_t(part)];
+            for (size_t k = start(part); k < start(part + 1); ++k) to[place[(key(from[k]) >> shift) & 0xff]++] = from[k];
+        });
+        std::swap(from, to);
     }
 }
 
@@ -260,7 +287,7 @@ ShutterSources PrepareShutterSources(WorkerPool& pool, int32_t width, int32_t he
             s.movers[k] = {q.x, q.y, s.motionX[i], s.motionY[i], s.depth[i], int32_t(i)};
         }
     });
-    SortNearestFirst(s.movers);
+    SortNearestFirst(pool, s.movers);
     return s;
 }
 
