@@ -186,6 +186,29 @@ TEST(ShutterCpu, EveryInstructionSetFindsTheScalarEdgeStep) {
     EXPECT_GT(none, 1000);
 }
 
+// Enough movers for the sort to split them over parts, with many equal
+// depths: nearest first, ties in scan order, on every part count.
+TEST(ShutterCpu, MoversAreInCompositeOrderOnAnyPartCount) {
+    Frame f = Busy(9, 420, 400);
+    for (size_t i = 0; i < f.depth.size(); ++i) {
+        f.depth[i] = float(i * 7919 % 13) / 13.0f;
+        f.vectorX[i] = 2.5f;
+        f.vectorY[i] = -1.0f;
+    }
+    std::vector<ShutterMover> first;
+    for (const unsigned threads : {1u, 2u, 5u}) {
+        WorkerPool pool(threads);
+        const ShutterSources s = PrepareShutterSources(pool, f.width, f.height, f.vectorX.data(), f.vectorY.data(),
+                                                       f.depth.data(), 1.0f);
+        ASSERT_GT(s.movers.size(), size_t{2} * 65536);
+        for (size_t k = 1; k < s.movers.size(); ++k) {
+            ASSERT_TRUE(ShutterMoverBefore(s.movers[k - 1], s.movers[k])) << k << " on " << threads;
+        }
+        if (first.empty()) first = s.movers;
+        EXPECT_EQ(std::memcmp(first.data(), s.movers.data(), first.size() * sizeof(ShutterMover)), 0) << threads;
+    }
+}
+
 TEST(ShutterCpu, TheSameBitsWhateverTheThreadCount) {
     for (const auto& [w, h] : {std::pair{67, 45}, {16, 16}, {1, 30}, {130, 3}}) {
         const Frame f = Busy(uint32_t(w * h), w, h);
