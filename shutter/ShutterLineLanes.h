@@ -64,16 +64,10 @@ struct ShutterLineLanding {
         // Lanes that do not close divide by one, not by a weight that may be
         // nothing; their result is not used.
         const F scale = L::Div(take, L::Select(closing, weight, one));
-        alignas(64) float parts[4][kWidth];
-        for (int32_t c = 0; c < 4; ++c) L::Store(parts[c], L::Mul(scale, sums[c]));
+        for (int32_t c = 0; c < 4; ++c) L::AddWidened(&st.acc[c][li], L::Mul(scale, sums[c]), closing);
         F left = L::Sub(free, take);
         left = L::Select(L::Less(left, L::Set(kShutterNegligibleFree)), zero, left);
         const M done = L::AndNot(L::Less(zero, left), closing);
-        for (uint32_t bits = uint32_t(L::Bits(closing)); bits != 0; bits &= bits - 1) {
-            const int32_t i = std::countr_zero(bits);
-            double* acc = &st.acc[(li + i) * 4];
-            for (int32_t c = 0; c < 4; ++c) acc[c] += double(parts[c][i]);
-        }
         for (uint32_t bits = uint32_t(L::Bits(done)); bits != 0; bits &= bits - 1) st.Closed(li + std::countr_zero(bits), 1);
         L::Store(st.free + cell, L::Select(closing, left, free));
         weight = L::Select(closing, zero, weight);

@@ -26,7 +26,9 @@ struct ShutterTileState {
     alignas(64) float c2[kCells];
     alignas(64) float alpha[kCells];
     alignas(64) float free[kCells];
-    double acc[kPixels * 4];
+    // Each pixel's sum over slices so far, a plane per channel (the
+    // ShutterColour's order).
+    alignas(64) double acc[4][kPixels];
     uint8_t resting[kPixels];  // own source not yet added
     // A resting pixel's own source while it waits: its depth (NaN once
     // added, or for a pixel that moves) and colour.
@@ -40,6 +42,14 @@ struct ShutterTileState {
     // The pixel at (dx, dy) from the tile's corner.
     int32_t Li(int32_t dx, int32_t dy) const {
         return columns ? dx * kShutterTileSize + dy : dy * kShutterTileSize + dx;
+    }
+
+    void Sums(int32_t li, double sums[4]) const {
+        for (int32_t c = 0; c < 4; ++c) sums[c] = acc[c][li];
+    }
+
+    void PutSums(int32_t li, const double sums[4]) {
+        for (int32_t c = 0; c < 4; ++c) acc[c][li] = sums[c];
     }
 
     ShutterSlice Get(int32_t cell) const {
@@ -67,7 +77,7 @@ struct ShutterTileState {
         std::fill_n(c2, kCells, e.sum.c2);
         std::fill_n(alpha, kCells, e.sum.alpha);
         std::fill_n(free, kCells, e.free);
-        std::fill_n(acc, kPixels * 4, 0.0);
+        std::fill_n(&acc[0][0], 4 * kPixels, 0.0);
         std::fill_n(resting, kPixels, uint8_t{0});
         std::fill_n(restDepth, kPixels, std::numeric_limits<float>::quiet_NaN());
         std::fill_n(open, kPixels, uint8_t(kShutterSlices));
@@ -88,8 +98,11 @@ struct ShutterTileState {
         const int32_t cell = k * kPixels + li;
         if (!(w > 0.0f) || !(free[cell] > 0.0f)) return false;  // ShutterAdd would leave it
         ShutterSlice s = Get(cell);
-        const bool closed = ShutterAdd(s, &acc[li * 4], tolerance, w, c, depth);
+        double sums[4];
+        Sums(li, sums);
+        const bool closed = ShutterAdd(s, sums, tolerance, w, c, depth);
         Put(cell, s);
+        PutSums(li, sums);
         return closed;
     }
 
@@ -103,7 +116,10 @@ struct ShutterTileState {
     void AddResting(int32_t li, float tolerance) {
         ShutterSlice slices[kShutterSlices];
         for (int32_t k = 0; k < kShutterSlices; ++k) slices[k] = Get(k * kPixels + li);
-        Closed(li, ShutterAddResting(slices, 1, &acc[li * 4], tolerance, restColour[li], restDepth[li]));
+        double sums[4];
+        Sums(li, sums);
+        Closed(li, ShutterAddResting(slices, 1, sums, tolerance, restColour[li], restDepth[li]));
+        PutSums(li, sums);
         for (int32_t k = 0; k < kShutterSlices; ++k) Put(k * kPixels + li, slices[k]);
         resting[li] = 0;
         restDepth[li] = std::numeric_limits<float>::quiet_NaN();
@@ -116,7 +132,8 @@ struct ShutterTileState {
     ShutterColour Finish(int32_t li, float tolerance, const Holes& holes) const {
         ShutterSlice slices[kShutterSlices];
         for (int32_t k = 0; k < kShutterSlices; ++k) slices[k] = Get(k * kPixels + li);
-        double sums[4] = {acc[li * 4], acc[li * 4 + 1], acc[li * 4 + 2], acc[li * 4 + 3]};
+        double sums[4];
+        Sums(li, sums);
         if (resting[li] != 0) ShutterAddResting(slices, 1, sums, tolerance, restColour[li], restDepth[li]);
         return ShutterFinish(slices, 1, sums, holes);
     }

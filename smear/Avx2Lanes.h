@@ -73,6 +73,16 @@ struct Avx2Lanes {
     static F ToFloat(I v) { return _mm256_cvtepi32_ps(v); }
     static I Times16(I v) { return _mm256_slli_epi32(v, 4); }
     static I Truncate(F v) { return _mm256_cvttps_epi32(v); }
+    // sum[i] += double(v[i]) in the lanes of m.
+    static void AddWidened(double* sum, F v, M m) {
+        const __m128 halves[2] = {_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1)};
+        const __m128 values[2] = {_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)};
+        for (int32_t h = 0; h < 2; ++h) {
+            const __m256d keep = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(halves[h])));
+            const __m256d s = _mm256_loadu_pd(sum + 4 * h);
+            _mm256_storeu_pd(sum + 4 * h, _mm256_blendv_pd(s, _mm256_add_pd(s, _mm256_cvtps_pd(values[h])), keep));
+        }
+    }
     static I Or(I a, I b) { return _mm256_or_si256(a, b); }
     // flag where m is set, else 0.
     static I Flags(M m, int32_t flag) {

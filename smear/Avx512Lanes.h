@@ -67,6 +67,14 @@ struct Avx512Lanes {
     static F ToFloat(I v) { return _mm512_cvtepi32_ps(v); }
     static I Times16(I v) { return _mm512_slli_epi32(v, 4); }
     static I Truncate(F v) { return _mm512_cvttps_epi32(v); }
+    // sum[i] += double(v[i]) in the lanes of m.
+    static void AddWidened(double* sum, F v, M m) {
+        const __m256 low = _mm512_castps512_ps256(v);
+        const __m256 high = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1));
+        const __m512d s0 = _mm512_loadu_pd(sum), s1 = _mm512_loadu_pd(sum + 8);
+        _mm512_storeu_pd(sum, _mm512_mask_add_pd(s0, __mmask8(m), s0, _mm512_cvtps_pd(low)));
+        _mm512_storeu_pd(sum + 8, _mm512_mask_add_pd(s1, __mmask8(m >> 8), s1, _mm512_cvtps_pd(high)));
+    }
     static I Or(I a, I b) { return _mm512_or_si512(a, b); }
     // flag where m is set, else 0.
     static I Flags(M m, int32_t flag) { return _mm512_maskz_set1_epi32(m, flag); }

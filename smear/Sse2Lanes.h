@@ -67,6 +67,16 @@ struct Sse2Lanes {
     static F ToFloat(I v) { return _mm_cvtepi32_ps(v); }
     static I Times16(I v) { return _mm_slli_epi32(v, 4); }
     static I Truncate(F v) { return _mm_cvttps_epi32(v); }
+    // sum[i] += double(v[i]) in the lanes of m.
+    static void AddWidened(double* sum, F v, M m) {
+        const __m128d keep[2] = {_mm_castps_pd(_mm_unpacklo_ps(m, m)), _mm_castps_pd(_mm_unpackhi_ps(m, m))};
+        const __m128d wide[2] = {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+        for (int32_t h = 0; h < 2; ++h) {
+            const __m128d s = _mm_loadu_pd(sum + 2 * h);
+            const __m128d added = _mm_add_pd(s, wide[h]);
+            _mm_storeu_pd(sum + 2 * h, _mm_or_pd(_mm_and_pd(keep[h], added), _mm_andnot_pd(keep[h], s)));
+        }
+    }
     static I Or(I a, I b) { return _mm_or_si128(a, b); }
     // flag where m is set, else 0.
     static I Flags(M m, int32_t flag) {
