@@ -107,12 +107,17 @@ private:
               ShutterTileState& state) const {
         const ShutterPath path = ShutterPathOf(m);
         const ShutterColour c = ColourOf(colour);
-        const double half = std::fabs(double(path.ma)) * 0.5;
         const int32_t majorLo = path.xMajor ? x0 : y0, majorHi = path.xMajor ? x1 : y1;
         const int32_t minorLo = path.xMajor ? y0 : x0, minorHi = path.xMajor ? y1 : x1;
-        // Wider than the column test by a pixel, for its rounding: it decides.
-        const int32_t pFirst = int32_t(std::max(double(majorLo), std::floor(double(path.a0) - half) - 2.0));
-        const int32_t pLast = int32_t(std::min(double(majorHi - 1), std::ceil(double(path.a0) + half) + 2.0));
+        // The columns within half the motion of the mover's own, wider than
+        // the column test by a pixel, for its rounding: it decides. Beyond a
+        // billion pixels every column of the tile is within reach.
+        const double half = std::min(std::fabs(double(path.ma)) * 0.5, 1e9);
+        const int64_t whole = int64_t(half);
+        const int64_t reach = whole + (double(whole) < half ? 1 : 0) + 2;  // ceil(half) + 2
+        const int64_t own = path.xMajor ? m.x : m.y;
+        const int32_t pFirst = int32_t(std::max<int64_t>(majorLo, own - reach));
+        const int32_t pLast = int32_t(std::min<int64_t>(majorHi - 1, own + reach));
         if (pLast < pFirst) return;
         if (path.xMajor != state.columns) {
             lanes_.lines({path, c, m.depth, tolerance_, m.x, m.y, majorLo, minorLo, pFirst, pLast, minorHi - 1}, state);
