@@ -69,14 +69,16 @@ ShutterTiling PlanShutterTiles(WorkerPool& pool, const ShutterSources& s, uint64
     ShutterTiling tiling;
     tiling.tilesX = (s.width + kTile - 1) / kTile;
     tiling.tilesY = (s.height + kTile - 1) / kTile;
-    const int64_t parts = std::max<int64_t>(1, pool.size());
-    std::vector<std::vector<uint64_t>> perPart(size_t(parts), std::vector<uint64_t>(size_t(tiling.tilesY), 0));
+    tiling.parts = std::max<int64_t>(1, pool.size());
+    const size_t tiles = size_t(tiling.tilesX) * size_t(tiling.tilesY);
+    tiling.partCounts.assign(size_t(tiling.parts), std::vector<uint64_t>(tiles, 0));
     const ShutterTileRows all{0, tiling.tilesY};
-    pool.ParallelFor(parts, [&](int64_t part) {
-        std::vector<uint64_t>& rowEntries = perPart[size_t(part)];
-        for (size_t k = PartStart(s.movers.size(), part, parts); k < PartStart(s.movers.size(), part + 1, parts); ++k) {
+    pool.ParallelFor(tiling.parts, [&](int64_t part) {
+        std::vector<uint64_t>& counts = tiling.partCounts[size_t(part)];
+        for (size_t k = PartStart(s.movers.size(), part, tiling.parts);
+             k < PartStart(s.movers.size(), part + 1, tiling.parts); ++k) {
             ForEachReach(s.movers[k], tiling, all, [&](int32_t ty, int32_t first, int32_t last) {
-                rowEntries[size_t(ty)] += uint64_t(last - first + 1);
+                for (int32_t tx = first; tx <= last; ++tx) ++counts[size_t(ty) * size_t(tiling.tilesX) + size_t(tx)];
             });
         }
     });
@@ -84,7 +86,9 @@ ShutterTiling PlanShutterTiles(WorkerPool& pool, const ShutterSources& s, uint64
     uint64_t inBand = 0;
     for (int32_t ty = 0; ty < tiling.tilesY; ++ty) {
         uint64_t row = 0;
-        for (const auto& counts : perPart) row += counts[size_t(ty)];
+        for (const auto& counts : tiling.partCounts) {
+            for (int32_t tx = 0; tx < tiling.tilesX; ++tx) row += counts[size_t(ty) * size_t(tiling.tilesX) + size_t(tx)];
+        }
         if (row > kMaxTileEntries) throw TileIndexOverflow();
         if (band.last > band.first && inBand + row > budget) {
             tiling.bands.push_back(band);
@@ -103,21 +107,17 @@ ShutterBand BuildShutterBand(WorkerPool& pool, const ShutterSources& s, const Sh
     ShutterBand band;
     band.rows = rows;
     const size_t tiles = size_t(rows.last - rows.first) * size_t(tiling.tilesX);
-    const int64_t parts = std::max<int64_t>(1, pool.size());
-    // Counted per part, then laid out tile by tile in part order, so each
-    // tile's entries ascend.
-    std::vector<std::vector<uint64_t>> at(size_t(parts), std::vector<uint64_t>(tiles, 0));
+    const size_t firstTile = size_t(rows.first) * size_t(tiling.tilesX);
+    const int64_t parts = tiling.parts;
     const auto tileIndex = [&](int32_t ty, int32_t tx) {
         return size_t(ty - rows.first) * size_t(tiling.tilesX) + size_t(tx);
     };
-    pool.ParallelFor(parts, [&](int64_t part) {
-        std::vector<uint64_t>& counts = at[size_t(part)];
-        for (size_t k = PartStart(s.movers.size(), part, parts); k < PartStart(s.movers.size(), part + 1, parts); ++k) {
-            ForEachReach(s.movers[k], tiling, rows, [&](int32_t ty, int32_t first, int32_t last) {
-                for (int32_t tx = first; tx <= last; ++tx) ++counts[tileIndex(ty, tx)];
-            });
-        }
-    });
+    // Laid out tile by tile in part order, so each tile's entries ascend.
+    std::vector<std::vector<uint64_t>> at(static_cast<size_t>(parts));
+    for (int64_t part = 0; part < parts; ++part) {
+        const auto& counts = tiling.partCounts[size_t(part)];
+        at[size_t(part)].assign(counts.begin() + ptrdiff_t(firstTile), counts.begin() + ptrdiff_t(firstTile + tiles));
+    }
     band.tileStart.assign(tiles + 1, 0);
     uint64_t total = 0;
     for (size_t t = 0; t < tiles; ++t) {

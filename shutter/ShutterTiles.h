@@ -26,6 +26,11 @@ struct ShutterBand {
 struct ShutterTiling {
     int32_t tilesX = 0, tilesY = 0;
     std::vector<ShutterTileRows> bands;  // consecutive, covering every tile row
+    // The movers split into this many runs in composite order, and each
+    // run's count of entries per tile (ty * tilesX + tx): the bands are laid
+    // out from them.
+    int64_t parts = 1;
+    std::vector<std::vector<uint64_t>> partCounts;
 };
 
 // Bands of whole tile rows of at most `budget` entries each (a single row
