@@ -207,38 +207,51 @@ std::vector<ShutterSource> CollectMovingSources(WorkerPool& pool, const ShutterS
 // sort on the flipped bits keeps scan order among equal depths. Each pass
 // splits the movers into the pool's parts, counts each part's digits, and
 // places each part's run after those of the parts before it: stable, and so
-// the same order whatever the part count.
+// the same order whatever the part count. A digit every mover shares (all of
+// them without depth ordering) needs no pass.
 void SortNearestFirst(WorkerPool& pool, std::vector<ShutterMover>& movers) {
-    constexpr int32_t kDigits = 256;
+    constexpr int32_t kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
     const auto key = [](const ShutterMover& m) { return ~std::bit_cast<uint32_t>(m.depth); };
     const size_t n = movers.size();
     const int64_t parts = std::max<int64_t>(1, std::min<int64_t>(pool.size(), int64_t(n / 65536) + 1));
     const auto start = [&](int64_t part) { return n * size_t(part) / size_t(parts); };
-    // Passes go back and forth between the two; an even number of them ends
-    // where they began. The spare is written before it is read.
+    // Passes go back and forth between the two. The spare is written before
+    // it is read.
     const std::unique_ptr<ShutterMover[]> spare(new ShutterMover[n]);
     ShutterMover* from = movers.data();
     ShutterMover* to = spare.get();
-    std::vector<std::array<size_t, kDigits>> at(static_cast<size_t>(parts));
-    for (int shift = 0; shift < 32; shift += 8) {
+    std::vector<std::vector<size_t>> at(static_cast<size_t>(parts), std::vector<size_t>(kDigits));
+    for (int shift = 0; shift < 32; shift += kDigitBits) {
+        const auto digit = [&](const ShutterMover& m) { return (key(m) >> shift) & uint32_t(kDigits - 1); };
         pool.ParallelFor(parts, [&](int64_t part) {
-            std::array<size_t, kDigits>& count = at[size_t(part)];
-            count.fill(0);
-            for (size_t k = start(part); k < start(part + 1); ++k) ++count[(key(from[k]) >> shift) & 0xff];
+            std::vector<size_t>& count = at[size_t(part)];
+            std::fill(count.begin(), count.end(), size_t{0});
+            for (size_t k = start(part); k < start(part + 1); ++k) ++count[digit(from[k])];
         });
         size_t next = 0;
-        for (int32_t digit = 0; digit < kDigits; ++digit) {
+        bool shared = false;
+        for (size_t d = 0; d < kDigits; ++d) {
+            size_t all = 0;
             for (auto& count : at) {
-                const size_t c = count[size_t(digit)];
-                count[size_t(digit)] = next;
+                const size_t c = count[d];
+                count[d] = next;
                 next += c;
+                all += c;
             }
+            shared = shared || all == n;
         }
+        if (shared) continue;
         pool.ParallelFor(parts, [&](int64_t part) {
-            std::array<size_t, kDigits>& place = at[size_t(part)];
-            for (size_t k = start(part); k < start(part + 1); ++k) to[place[(key(from[k]) >> shift) & 0xff]++] = from[k];
+            std::vector<size_t>& place = at[size_t(part)];
+            for (size_t k = start(part); k < start(part + 1); ++k) to[place[digit(from[k])]++] = from[k];
         });
         std::swap(from, to);
+    }
+    if (from != movers.data()) {
+        pool.ParallelFor(parts, [&](int64_t part) {
+            std::copy(from + start(part), from + start(part + 1), movers.data() + start(part));
+        });
     }
 }
 
