@@ -25,8 +25,8 @@ public:
 
     // Allocates exactly the array's size and queues its upload; an empty
     // array stays an empty buffer.
-    template <typename T>
-    bool Upload(const std::vector<T>& array, void* stream) {
+    template <typename T, typename Allocator>
+    bool Upload(const std::vector<T, Allocator>& array, void* stream) {
         const size_t bytes = array.size() * sizeof(T);
         if (bytes == 0) return true;
         return Allocate(bytes) &&

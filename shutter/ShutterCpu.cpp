@@ -199,7 +199,11 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     }
     // Tiles read sources anywhere in the frame: the result is made apart and
     // copied out whole, so it may be the source plane.
-    std::vector<PixelRGBA> result(in.sourcePlane, in.sourcePlane + n);
+    UninitVector<PixelRGBA> result(n);
+    const auto partOf = [&](int64_t part) { return n * size_t(part) / pool.size(); };
+    pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
+        std::copy(in.sourcePlane + partOf(part), in.sourcePlane + partOf(part + 1), result.data() + partOf(part));
+    });
     const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget);
     // Each mover's colour beside it: tiles meet movers in depth order, far
     // apart in the frame, and one fetch per mover is enough.
@@ -230,7 +234,9 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
         if (!done) return kSmearCancelled;
         if (progress) progress(++bandsDone, int64_t(tiling.bands.size()));
     }
-    std::copy(result.begin(), result.end(), out.resultPlane);
+    pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
+        std::copy(result.data() + partOf(part), result.data() + partOf(part + 1), out.resultPlane + partOf(part));
+    });
     return kSmearDone;
 }
 

@@ -209,7 +209,7 @@ std::vector<ShutterSource> CollectMovingSources(WorkerPool& pool, const ShutterS
 // places each part's run after those of the parts before it: stable, and so
 // the same order whatever the part count. A digit every mover shares (all of
 // them without depth ordering) needs no pass.
-void SortNearestFirst(WorkerPool& pool, std::vector<ShutterMover>& movers) {
+void SortNearestFirst(WorkerPool& pool, UninitVector<ShutterMover>& movers) {
     constexpr int32_t kDigitBits = 11;
     constexpr size_t kDigits = size_t{1} << kDigitBits;
     const auto key = [](const ShutterMover& m) { return ~std::bit_cast<uint32_t>(m.depth); };
@@ -264,9 +264,9 @@ ShutterSources PrepareShutterSources(WorkerPool& pool, int32_t width, int32_t he
     s.width = width;
     s.height = height;
     const size_t n = size_t(width) * size_t(height);
-    s.motionX.assign(n, 0.0f);
-    s.motionY.assign(n, 0.0f);
-    s.depth.assign(n, 0.0f);
+    s.motionX.resize(n);
+    s.motionY.resize(n);
+    s.depth.resize(n);
     const int64_t parts = std::max<int64_t>(1, std::min<int64_t>(pool.size(), height));
     std::vector<float> longest(static_cast<size_t>(parts), 0.0f);
     pool.ParallelFor(parts, [&](int64_t part) {
@@ -274,11 +274,10 @@ ShutterSources PrepareShutterSources(WorkerPool& pool, int32_t width, int32_t he
         float most = 0.0f;
         for (size_t i = size_t(rows.first) * size_t(width); i < size_t(rows.last) * size_t(width); ++i) {
             // One plane alone is no motion: a vector needs both components.
-            if (vectorX != nullptr && vectorY != nullptr) {
-                s.motionX[i] = MotionComponent(vectorX[i], vectorScale);
-                s.motionY[i] = MotionComponent(vectorY[i], vectorScale);
-            }
-            if (depthPlane != nullptr) s.depth[i] = SourceDepth(depthPlane[i]);
+            const bool moving = vectorX != nullptr && vectorY != nullptr;
+            s.motionX[i] = moving ? MotionComponent(vectorX[i], vectorScale) : 0.0f;
+            s.motionY[i] = moving ? MotionComponent(vectorY[i], vectorScale) : 0.0f;
+            s.depth[i] = depthPlane != nullptr ? SourceDepth(depthPlane[i]) : 0.0f;
             if (s.Moves(i)) {
                 most = std::max(most, std::sqrt(s.motionY[i] * s.motionY[i] + s.motionX[i] * s.motionX[i]));
             }

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "common/UninitVector.h"
 #include "common/WorkerPool.h"
 #include "shutter/ShutterModel.h"
 
@@ -26,12 +27,12 @@ public:
 struct ShutterSources {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<float> motionX;  // pixels over the shutter, toward increasing column
-    std::vector<float> motionY;  // toward increasing row
-    std::vector<float> depth;    // 0 farthest ... 1 nearest; 0 without depth ordering
+    UninitVector<float> motionX;  // pixels over the shutter, toward increasing column
+    UninitVector<float> motionY;  // toward increasing row
+    UninitVector<float> depth;    // 0 farthest ... 1 nearest; 0 without depth ordering
     float longest = 0.0f;        // 0: nothing moves
     int32_t guard = 0;
-    std::vector<ShutterMover> movers;  // in composite order
+    UninitVector<ShutterMover> movers;  // in composite order
 
     size_t Pixel(int32_t x, int32_t y) const {
         const int32_t cx = x < 0 ? 0 : (x >= width ? width - 1 : x);

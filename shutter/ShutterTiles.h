@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/UninitVector.h"
 #include "common/WorkerPool.h"
 #include "shutter/ShutterSources.h"
 
@@ -20,7 +21,7 @@ struct ShutterTileRows {
 struct ShutterBand {
     ShutterTileRows rows{0, 0};
     std::vector<uint64_t> tileStart;
-    std::vector<uint32_t> entries;
+    UninitVector<uint32_t> entries;
 };
 
 struct ShutterTiling {

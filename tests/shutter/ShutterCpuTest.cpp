@@ -204,7 +204,7 @@ TEST(ShutterCpu, MoversAreInCompositeOrderOnAnyPartCount) {
         for (size_t k = 1; k < s.movers.size(); ++k) {
             ASSERT_TRUE(ShutterMoverBefore(s.movers[k - 1], s.movers[k])) << k << " on " << threads;
         }
-        if (first.empty()) first = s.movers;
+        if (first.empty()) first.assign(s.movers.begin(), s.movers.end());
         EXPECT_EQ(std::memcmp(first.data(), s.movers.data(), first.size() * sizeof(ShutterMover)), 0) << threads;
     }
 }
