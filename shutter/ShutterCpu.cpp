@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "shutter/ShutterEdgeBlocks.h"
 #include "shutter/ShutterPixel.h"
 #include "shutter/ShutterLines.h"
 #include "shutter/ShutterSources.h"
@@ -52,9 +53,10 @@ private:
 
 class TileRenderer {
 public:
-    TileRenderer(const ShutterSources& s, const PixelRGBA* colour, const PixelRGBA* moverColour,
-                 float tolerance, PixelRGBA* out)
+    TileRenderer(const ShutterSources& s, const ShutterEdgeBlocks& edges, const PixelRGBA* colour,
+                 const PixelRGBA* moverColour, float tolerance, PixelRGBA* out)
         : s_(s),
+          edges_(edges),
           colour_(colour),
           moverColour_(moverColour),
           tolerance_(tolerance),
@@ -158,10 +160,13 @@ private:
         const auto depthAt = [&](int32_t u, int32_t v) { return s_.depth[Index(u, v)]; };
         const auto holes = [&](ShutterHoles* h, bool early, bool late) {
             const float mx = s_.motionX[i], my = s_.motionY[i];
-            // ShutterLookBehind, its walk to the edge in lanes.
+            // ShutterLookBehind: its walk to the edge in lanes, skipped where
+            // the blocks it crosses show it cannot stop.
             const auto look = [&](float sign) {
                 const ShutterLook l = ShutterLookOf(s_.width, s_.height, mx, my, sign, s_.depth[i]);
-                const int32_t step = lanes_.edgeStep(s_.depth.data(), s_.width, s_.height, x, y, l, tolerance_);
+                const int32_t step = edges_.MayMeetEdge(l, x, y, tolerance_)
+                                         ? lanes_.edgeStep(s_.depth.data(), s_.width, s_.height, x, y, l, tolerance_)
+                                         : 0;
                 return ShutterBehindEdge(colourAt, depthAt, s_.width, s_.height, x, y, l, step, tolerance_);
             };
             if (early) h->early = look(1.0f);
@@ -174,6 +179,7 @@ private:
     }
 
     const ShutterSources& s_;
+    const ShutterEdgeBlocks& edges_;
     const PixelRGBA* colour_;
     const PixelRGBA* moverColour_;  // colour_[movers[k].pixel], beside each mover
     float tolerance_;
@@ -215,7 +221,8 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
             moverColour[k] = in.sourcePlane[size_t(sources.movers[k].pixel)];
         }
     });
-    const TileRenderer renderer(sources, in.sourcePlane, moverColour.get(), s.depthTolerance, result.data());
+    const ShutterEdgeBlocks edges(pool, sources.depth.data(), in.width, in.height);
+    const TileRenderer renderer(sources, edges, in.sourcePlane, moverColour.get(), s.depthTolerance, result.data());
     TileStates states;
     int64_t bandsDone = 0;
     for (const ShutterTileRows& rows : tiling.bands) {

@@ -1,6 +1,7 @@
 // The Shutter model on the CPU, whole frames.
 #include "shutter/ShutterCpu.h"
 
+#include "shutter/ShutterEdgeBlocks.h"
 #include "shutter/ShutterLines.h"
 #include "shutter/ShutterSources.h"
 #include "shutter/ShutterThreads.h"
@@ -145,45 +146,72 @@ TEST(ShutterCpu, EveryInstructionSetGivesTheGathersBits) {
 // The walk to the edge behind a hole, a vector of steps at a time: the
 // scalar walk's step on every path, whether the edge falls on a block's first
 // step (against the block before), mid-block, on no step, or the look leaves
-// the frame or ends first.
+// the frame or ends first. The frame's edge blocks skip only walks that find
+// none.
 TEST(ShutterCpu, EveryInstructionSetFindsTheScalarEdgeStep) {
-    constexpr int32_t w = 61, h = 43;
-    std::vector<float> depth(size_t(w) * size_t(h));
+    struct Field {
+        int32_t w, h;
+        std::vector<float> depth;
+    };
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            // Plateaus with hard falls and rises, a slope, and noise.
+    // Small plateaus with hard falls and rises, a slope, and noise.
+    Field busy{61, 43, {}};
+    for (int32_t y = 0; y < busy.h; ++y) {
+        for (int32_t x = 0; x < busy.w; ++x) {
             const int32_t band = (x / 7 + y / 5) % 5;
-            depth[size_t(y) * w + size_t(x)] = 0.15f * float(band) + (band == 3 ? 0.01f * float(x % 7) : 0.0f) +
-                                               0.002f * unit(rng);
+            busy.depth.push_back(0.15f * float(band) + (band == 3 ? 0.01f * float(x % 7) : 0.0f) +
+                                 0.002f * unit(rng));
         }
     }
-    const auto depthAt = [&](int32_t u, int32_t v) { return depth[size_t(v) * w + size_t(u)]; };
+    // A gentle slope with a near box, a far one and a one-pixel pit: most
+    // walks cross no fall at all.
+    Field sparse{150, 90, {}};
+    for (int32_t y = 0; y < sparse.h; ++y) {
+        for (int32_t x = 0; x < sparse.w; ++x) {
+            float d = 0.3f + 0.002f * float(x);
+            if (x >= 60 && x < 100 && y >= 30 && y < 60) d = 0.8f;
+            if (x >= 20 && x < 40 && y >= 62 && y < 80) d = 0.2f;
+            if (x == 130 && y == 20) d = 0.0f;
+            sparse.depth.push_back(d);
+        }
+    }
     const struct {
         float mx, my;
     } motions[] = {{30.0f, 0.0f}, {-30.0f, 0.0f}, {0.0f, 17.0f}, {12.5f, -40.0f}, {-7.3f, -2.1f},
                    {400.0f, 3.0f}, {0.004f, 0.0f}, {63.0f, 64.0f}};
-    int32_t edges = 0, none = 0;
-    for (const SmearSimd path : AvailableSmearSimd()) {
-        const ShutterEdgeKernel lanes = ShutterLaneKernelsFor(path).edgeStep;
-        for (const auto& [mx, my] : motions) {
-            for (const float sign : {1.0f, -1.0f}) {
-                for (int32_t y = 0; y < h; ++y) {
-                    for (int32_t x = 0; x < w; ++x) {
-                        const ShutterLook l = ShutterLookOf(w, h, mx, my, sign, depthAt(x, y));
-                        const int32_t want = ShutterEdgeStep(depthAt, w, h, x, y, l, 0.05f);
-                        ASSERT_EQ(lanes(depth.data(), w, h, x, y, l, 0.05f), want)
-                            << SmearSimdName(path) << " at " << x << "," << y << " moving " << mx << "," << my
-                            << " sign " << sign;
-                        ++(want > 0 ? edges : none);
+    WorkerPool pool(2);
+    for (const Field& f : {busy, sparse}) {
+        SCOPED_TRACE(std::to_string(f.w) + "x" + std::to_string(f.h));
+        const auto depthAt = [&](int32_t u, int32_t v) { return f.depth[size_t(v) * size_t(f.w) + size_t(u)]; };
+        const ShutterEdgeBlocks blocks(pool, f.depth.data(), f.w, f.h);
+        int32_t edges = 0, none = 0, skipped = 0;
+        for (const SmearSimd path : AvailableSmearSimd()) {
+            const ShutterEdgeKernel lanes = ShutterLaneKernelsFor(path).edgeStep;
+            for (const auto& [mx, my] : motions) {
+                for (const float sign : {1.0f, -1.0f}) {
+                    for (int32_t y = 0; y < f.h; ++y) {
+                        for (int32_t x = 0; x < f.w; ++x) {
+                            const ShutterLook l = ShutterLookOf(f.w, f.h, mx, my, sign, depthAt(x, y));
+                            const int32_t want = ShutterEdgeStep(depthAt, f.w, f.h, x, y, l, 0.05f);
+                            ASSERT_EQ(lanes(f.depth.data(), f.w, f.h, x, y, l, 0.05f), want)
+                                << SmearSimdName(path) << " at " << x << "," << y << " moving " << mx << ","
+                                << my << " sign " << sign;
+                            ++(want > 0 ? edges : none);
+                            if (!blocks.MayMeetEdge(l, x, y, 0.05f)) {
+                                ASSERT_EQ(want, 0) << "skipped at " << x << "," << y << " moving " << mx << "," << my
+                                                   << " sign " << sign;
+                                ++skipped;
+                            }
+                        }
                     }
                 }
             }
         }
+        EXPECT_GT(edges, 1000);
+        EXPECT_GT(none, 1000);
+        EXPECT_GT(skipped, 1000);
     }
-    EXPECT_GT(edges, 1000);
-    EXPECT_GT(none, 1000);
 }
 
 // Enough movers for the sort to split them over parts, with many equal
