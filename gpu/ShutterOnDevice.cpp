@@ -33,7 +33,7 @@ FrameOutcome ShutterOnDevice(DeviceApi& device, void* stream, const GPURenderPar
     const ShutterSources sources = PrepareShutterSources(
         pool, p.width, p.height, planes.vectorX.data(), planes.vectorY.data(),
         planes.depthOrdering ? planes.depth.data() : nullptr, s.blurMultiplier * s.maxDisplacement);
-    const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget);
+    const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget, kShutterDeviceTileSize);
     DeviceBuffer motionX(device), motionY(device), depth(device), movers(device);
     if (!motionX.Upload(sources.motionX, stream) || !motionY.Upload(sources.motionY, stream) ||
         !depth.Upload(sources.depth, stream) || !movers.Upload(sources.movers, stream)) {
@@ -46,7 +46,7 @@ FrameOutcome ShutterOnDevice(DeviceApi& device, void* stream, const GPURenderPar
         if (!tileStart.Upload(band.tileStart, stream) || !entries.Upload(band.entries, stream)) {
             return FrameOutcome::Failed;
         }
-        const int32_t bandHeight = (rows.last - rows.first) * kShutterTileSize;
+        const int32_t bandHeight = (rows.last - rows.first) * kShutterDeviceTileSize;
         LaunchKernel(device, OutputShape(p.width, bandHeight), stream,
                      ShutterGatherArgs{p.source, motionX.as<const float>(), motionY.as<const float>(),
                                        depth.as<const float>(), movers.as<const ShutterMover>(),

@@ -21,7 +21,7 @@ namespace tessaroon {
 
 namespace {
 
-constexpr int32_t kTile = kShutterTileSize;
+constexpr int32_t kTile = kShutterCpuTileSize;
 // How many of a tile's movers, nearest first, choose which way its lines run.
 constexpr int32_t kLayoutSample = 128;
 
@@ -210,7 +210,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
         std::copy(in.sourcePlane + partOf(part), in.sourcePlane + partOf(part + 1), result.data() + partOf(part));
     });
-    const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget);
+    const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget, kTile);
     // Each mover's colour beside it: tiles meet movers in depth order, far
     // apart in the frame, and one fetch per mover is enough.
     // Every one is written before it is read.

@@ -10,8 +10,8 @@ struct ShutterLineLanding {
     using F = typename L::F;
     using M = typename L::M;
     static constexpr int32_t kWidth = L::kWidth;
-    static constexpr int32_t kBlocks = kShutterTileSize / kWidth;
-    static constexpr int32_t kTile = kShutterTileSize;
+    static constexpr int32_t kBlocks = kShutterCpuTileSize / kWidth;
+    static constexpr int32_t kTile = kShutterCpuTileSize;
 
     // ShutterTentArea in every lane.
     static F TentArea(F u) {

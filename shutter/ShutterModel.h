@@ -16,11 +16,13 @@
 
 namespace tessaroon {
 
-// The model works in square tiles of this many pixels: a multiple of every
-// SIMD width. Large tiles meet a long motion in fewer, longer runs, while one
-// tile's slices still sit in the second-level cache; the result does not
-// depend on it.
-inline constexpr int32_t kShutterTileSize = 48;
+// The sources are indexed by square tiles of the frame, whose size does not
+// change the result. The CPU lands each mover on a tile's state while it sits
+// in the second-level cache: large tiles meet a long motion in fewer, longer
+// runs (a multiple of every SIMD width). A device thread walks its tile's
+// whole list for one pixel: small tiles keep that list to what can reach it.
+inline constexpr int32_t kShutterCpuTileSize = 48;
+inline constexpr int32_t kShutterDeviceTileSize = 16;
 
 // Slices of the shutter a pixel composites in: a power of two, so a sum of
 // equal slices divides back exactly. Within a slice every surface's coverage

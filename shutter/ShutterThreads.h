@@ -41,10 +41,10 @@ TESSAROON_HOST_DEVICE inline ShutterColour ShutterDeviceColour(const DeviceLayer
 
 TESSAROON_HOST_DEVICE inline void ShutterGatherThread(const ShutterGatherArgs& a, int32_t x,
                                                       int32_t bandY) {
-    const int32_t y = a.firstRow * kShutterTileSize + bandY;
-    if (x < 0 || bandY < 0 || x >= a.width || y >= a.height || y >= a.lastRow * kShutterTileSize) return;
+    const int32_t y = a.firstRow * kShutterDeviceTileSize + bandY;
+    if (x < 0 || bandY < 0 || x >= a.width || y >= a.height || y >= a.lastRow * kShutterDeviceTileSize) return;
     const int64_t i = int64_t(y) * a.width + x;
-    const int64_t tile = int64_t(y / kShutterTileSize - a.firstRow) * a.tilesX + x / kShutterTileSize;
+    const int64_t tile = int64_t(y / kShutterDeviceTileSize - a.firstRow) * a.tilesX + x / kShutterDeviceTileSize;
     float4& out = a.output[int64_t(y) * a.outputPitch + x];
     const uint64_t first = a.tileStart[tile], last = a.tileStart[tile + 1];
     if (first == last) {

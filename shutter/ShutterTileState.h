@@ -15,7 +15,7 @@
 namespace tessaroon {
 
 struct ShutterTileState {
-    static constexpr int32_t kPixels = kShutterTileSize * kShutterTileSize;
+    static constexpr int32_t kPixels = kShutterCpuTileSize * kShutterCpuTileSize;
     // Cell k * kPixels + li: slice k of pixel li (Li).
     static constexpr int32_t kCells = kPixels * kShutterSlices;
 
@@ -41,7 +41,7 @@ struct ShutterTileState {
 
     // The pixel at (dx, dy) from the tile's corner.
     int32_t Li(int32_t dx, int32_t dy) const {
-        return columns ? dx * kShutterTileSize + dy : dy * kShutterTileSize + dx;
+        return columns ? dx * kShutterCpuTileSize + dy : dy * kShutterCpuTileSize + dx;
     }
 
     void Sums(int32_t li, double sums[4]) const {

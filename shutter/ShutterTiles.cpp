@@ -9,32 +9,30 @@ namespace tessaroon {
 
 namespace {
 
-constexpr int32_t kTile = kShutterTileSize;
-
 // A mover reaches pixels less than a pixel from where its square is at some
 // moment of the shutter; two pixels of margin cover every rounding.
 constexpr double kMargin = 2.0;
 
-int32_t TileOf(double v, int32_t tiles) {
-    const double t = std::floor(v / kTile);
+int32_t TileOf(double v, int32_t size, int32_t tiles) {
+    const double t = std::floor(v / size);
     return t < 0.0 ? 0 : (t >= double(tiles) ? tiles - 1 : int32_t(t));
 }
 
 // The tile rows a mover can reach, [first, last]; last < first for none.
-ShutterTileRows RowsOf(const ShutterMover& m, int32_t tilesY) {
+ShutterTileRows RowsOf(const ShutterMover& m, int32_t size, int32_t tilesY) {
     const double half = std::fabs(double(m.my)) * 0.5;
     const double lo = double(m.y) - half - kMargin, hi = double(m.y) + half + kMargin;
-    if (hi < 0.0 || lo >= double(tilesY) * kTile) return {0, -1};
-    return {TileOf(lo, tilesY), TileOf(hi, tilesY)};
+    if (hi < 0.0 || lo >= double(tilesY) * size) return {0, -1};
+    return {TileOf(lo, size, tilesY), TileOf(hi, size, tilesY)};
 }
 
 // The tile columns it can reach on tile row ty: its columns while its rows
 // are within that tile row's pixels, margins included.
-ShutterTileRows ColumnsOf(const ShutterMover& m, int32_t ty, int32_t tilesX) {
+ShutterTileRows ColumnsOf(const ShutterMover& m, int32_t ty, int32_t size, int32_t tilesX) {
     double t0 = -0.5, t1 = 0.5;
     if (std::fabs(m.my) > 0.0f) {
-        double a = (double(ty) * kTile - kMargin - double(m.y)) / double(m.my);
-        double b = (double(ty + 1) * kTile - 1.0 + kMargin - double(m.y)) / double(m.my);
+        double a = (double(ty) * size - kMargin - double(m.y)) / double(m.my);
+        double b = (double(ty + 1) * size - 1.0 + kMargin - double(m.y)) / double(m.my);
         if (a > b) std::swap(a, b);
         t0 = std::max(t0, a);
         t1 = std::min(t1, b);
@@ -42,8 +40,8 @@ ShutterTileRows ColumnsOf(const ShutterMover& m, int32_t ty, int32_t tilesX) {
     }
     const double x0 = double(m.x) + t0 * double(m.mx), x1 = double(m.x) + t1 * double(m.mx);
     const double lo = std::min(x0, x1) - kMargin, hi = std::max(x0, x1) + kMargin;
-    if (hi < 0.0 || lo >= double(tilesX) * kTile) return {0, -1};
-    return {TileOf(lo, tilesX), TileOf(hi, tilesX)};
+    if (hi < 0.0 || lo >= double(tilesX) * size) return {0, -1};
+    return {TileOf(lo, size, tilesX), TileOf(hi, size, tilesX)};
 }
 
 // Calls visit(tileRow, firstColumn, lastColumn) for each tile row of
@@ -51,9 +49,9 @@ ShutterTileRows ColumnsOf(const ShutterMover& m, int32_t ty, int32_t tilesX) {
 template <class Visit>
 void ForEachReach(const ShutterMover& m, const ShutterTiling& tiling, ShutterTileRows rows,
                   Visit&& visit) {
-    const ShutterTileRows own = RowsOf(m, tiling.tilesY);
+    const ShutterTileRows own = RowsOf(m, tiling.tileSize, tiling.tilesY);
     for (int32_t ty = std::max(own.first, rows.first); ty <= std::min(own.last, rows.last - 1); ++ty) {
-        const ShutterTileRows columns = ColumnsOf(m, ty, tiling.tilesX);
+        const ShutterTileRows columns = ColumnsOf(m, ty, tiling.tileSize, tiling.tilesX);
         if (columns.last >= columns.first) visit(ty, columns.first, columns.last);
     }
 }
@@ -65,10 +63,11 @@ size_t PartStart(size_t movers, int64_t part, int64_t parts) {
 
 }  // namespace
 
-ShutterTiling PlanShutterTiles(WorkerPool& pool, const ShutterSources& s, uint64_t budget) {
+ShutterTiling PlanShutterTiles(WorkerPool& pool, const ShutterSources& s, uint64_t budget, int32_t tileSize) {
     ShutterTiling tiling;
-    tiling.tilesX = (s.width + kTile - 1) / kTile;
-    tiling.tilesY = (s.height + kTile - 1) / kTile;
+    tiling.tileSize = tileSize;
+    tiling.tilesX = (s.width + tileSize - 1) / tileSize;
+    tiling.tilesY = (s.height + tileSize - 1) / tileSize;
     tiling.parts = std::max<int64_t>(1, pool.size());
     const size_t tiles = size_t(tiling.tilesX) * size_t(tiling.tilesY);
     tiling.partCounts.assign(size_t(tiling.parts), std::vector<uint64_t>(tiles, 0));

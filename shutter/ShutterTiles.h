@@ -25,6 +25,7 @@ struct ShutterBand {
 };
 
 struct ShutterTiling {
+    int32_t tileSize = 0;  // pixels a side
     int32_t tilesX = 0, tilesY = 0;
     std::vector<ShutterTileRows> bands;  // consecutive, covering every tile row
     // The movers split into this many runs in composite order, and each
@@ -34,10 +35,11 @@ struct ShutterTiling {
     std::vector<std::vector<uint64_t>> partCounts;
 };
 
-// Bands of whole tile rows of at most `budget` entries each (a single row
-// beyond it alone). Throws TileIndexOverflow when one row passes
-// kMaxTileEntries, the most a band's index may hold.
-ShutterTiling PlanShutterTiles(WorkerPool& pool, const ShutterSources& sources, uint64_t budget);
+// Bands of whole rows of tiles `tileSize` pixels a side, of at most `budget`
+// entries each (a single row beyond it alone). Throws TileIndexOverflow when
+// one row passes kMaxTileEntries, the most a band's index may hold.
+ShutterTiling PlanShutterTiles(WorkerPool& pool, const ShutterSources& sources, uint64_t budget,
+                               int32_t tileSize);
 
 ShutterBand BuildShutterBand(WorkerPool& pool, const ShutterSources& sources,
                              const ShutterTiling& tiling, ShutterTileRows rows);

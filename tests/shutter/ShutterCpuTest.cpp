@@ -93,7 +93,7 @@ std::vector<PixelRGBA> Gathered(const Frame& f) {
                               f.settings.blurMultiplier * f.settings.maxDisplacement);
     std::vector<float4> source, out(f.pixels.size());
     for (const PixelRGBA& p : f.pixels) source.push_back({p.blue, p.green, p.red, p.alpha});
-    const ShutterTiling tiling = PlanShutterTiles(pool, s, kBandEntryBudget);
+    const ShutterTiling tiling = PlanShutterTiles(pool, s, kBandEntryBudget, kShutterDeviceTileSize);
     for (const ShutterTileRows& rows : tiling.bands) {
         const ShutterBand band = BuildShutterBand(pool, s, tiling, rows);
         const ShutterGatherArgs a{{source.data(), f.width, f.height, f.width, 0, 0},
@@ -101,7 +101,7 @@ std::vector<PixelRGBA> Gathered(const Frame& f) {
                                   band.tileStart.data(), band.entries.data(), rows.first, rows.last,
                                   f.width, f.height, tiling.tilesX, f.settings.depthTolerance, out.data(),
                                   f.width};
-        for (int32_t y = 0; y < (rows.last - rows.first) * kShutterTileSize; ++y) {
+        for (int32_t y = 0; y < (rows.last - rows.first) * kShutterDeviceTileSize; ++y) {
             for (int32_t x = 0; x < f.width; ++x) ShutterGatherThread(a, x, y);
         }
     }
