@@ -125,7 +125,8 @@ def test_an_exception_from_progress_stops_the_render(sample):
 
 
 def test_ctrl_c_cancels_the_render_and_raises_keyboard_interrupt():
-    # A render of some seconds, interrupted soon after it starts.
+    # A render of some seconds on one thread, interrupted soon after it
+    # starts.
     script = textwrap.dedent("""
         import os, signal, sys, threading, time
         import numpy as np
@@ -137,7 +138,7 @@ def test_ctrl_c_cancels_the_render_and_raises_keyboard_interrupt():
         threading.Timer(0.5, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
         start = time.monotonic()
         try:
-            tessaroon.render(source, vectors, model="shutter", blur_multiplier=1,
+            tessaroon.render(source, vectors, model="shutter", blur_multiplier=1, threads=1,
                              vector_channel_mapping="Raw Vectors (Float)", vector_max_displacement=1000)
         except KeyboardInterrupt:
             print("interrupted after %.1f s" % (time.monotonic() - start))
