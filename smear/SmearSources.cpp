@@ -66,7 +66,7 @@ SortedSources SortSources(WorkerPool& pool, int32_t width, int32_t height, const
     out.height = height;
     out.tilesX = (width - 1) / kSmearTileSize + 1;  // (width + 15) / 16 without overflow
     out.tilesY = (height - 1) / kSmearTileSize + 1;
-    out.depth.assign(size_t(width) * size_t(height), 0.0f);
+    out.depth.resize(size_t(width) * size_t(height));  // every pixel written by the scan
     const int32_t precision =
         std::clamp(orderingPrecision, kMinOrderingPrecision, kMaxOrderingPrecision);
     ScanSortedSources(pool, width, height, vectorX, vectorY, depthOrdering ? depthPlane : nullptr,
@@ -83,7 +83,7 @@ TilePlan PlanTileBands(WorkerPool& pool, const SortedSources& sorted, uint64_t b
     std::vector<std::vector<uint64_t>> rowEntries{size_t(parts)};
     std::vector<std::vector<uint64_t>> firstRows{size_t(parts)};
     std::vector<int32_t> reach(size_t(parts), 0);
-    std::vector<int32_t> firstRowOf(count);
+    UninitVector<int32_t> firstRowOf(count);
     pool.ParallelFor(parts, [&](int64_t part) {
         std::vector<uint64_t>& entries = rowEntries[size_t(part)];
         std::vector<uint64_t>& first = firstRows[size_t(part)];

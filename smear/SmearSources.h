@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "common/UninitVector.h"
 #include "common/WorkerPool.h"
 #include "smear/Source.h"
 
@@ -35,8 +36,8 @@ struct SortedSources {
     int32_t height = 0;
     int32_t tilesX = 0;  // (width + 15) / 16
     int32_t tilesY = 0;
-    std::vector<Source> sources;  // stable-sorted by depthKey, far first
-    std::vector<float> depth;     // per pixel, row-major; 0 where no depth
+    UninitVector<Source> sources;  // stable-sorted by depthKey, far first
+    UninitVector<float> depth;     // per pixel, row-major; 0 where no depth
 };
 
 // Tile rows [first, last).
@@ -50,7 +51,7 @@ struct TileRows {
 struct TileBand {
     TileRows rows{0, 0};
     std::vector<uint64_t> tileStart;
-    std::vector<int32_t> tileSources;  // source indices, ascending within a tile
+    UninitVector<int32_t> tileSources;  // source indices, ascending within a tile
 };
 
 // vectorX, vectorY and depthPlane may be null (no motion; no depth).
@@ -84,10 +85,10 @@ TileBand BuildTileBand(WorkerPool& pool, const SortedSources& sorted, const Tile
 // The whole frame in one band, as the per-pixel forms and their tests read it.
 struct OrderedSources {
     int32_t tilesX = 0;
-    std::vector<Source> sources;
-    std::vector<float> depth;
+    UninitVector<Source> sources;
+    UninitVector<float> depth;
     std::vector<uint64_t> tileStart;  // tile t owns tileSources[tileStart[t] .. tileStart[t + 1])
-    std::vector<int32_t> tileSources;
+    UninitVector<int32_t> tileSources;
 };
 
 // A frame without pixels gives an empty result with a single tile offset.

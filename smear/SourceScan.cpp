@@ -54,14 +54,14 @@ RowRange PartRows(int64_t part, int64_t parts, int32_t height) {
 
 void ScanSortedSources(WorkerPool& pool, int32_t width, int32_t height, const float* vectorX,
                        const float* vectorY, const float* depthPlane, int32_t precision,
-                       float vectorScale, std::vector<float>& depth, std::vector<Source>& sources) {
+                       float vectorScale, UninitVector<float>& depth, UninitVector<Source>& sources) {
     const PixelScan scan{vectorX, vectorY, depthPlane, precision, vectorScale};
     const size_t keys = size_t(precision);
     // A counting sort. Each part of the frame counts its keys; a source goes
     // after every source of a lower key and, within its key, after those of
     // earlier parts and earlier pixels: where a stable sort of the scan puts it.
     const int64_t parts = std::min<int64_t>(pool.size(), std::max(height, 1));
-    std::vector<int32_t> keyOf(size_t(width) * size_t(height));
+    UninitVector<int32_t> keyOf(size_t(width) * size_t(height));
     std::vector<std::vector<size_t>> counts{size_t(parts)};
     pool.ParallelFor(parts, [&](int64_t part) {
         std::vector<size_t>& count = counts[size_t(part)];

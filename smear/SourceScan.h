@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/UninitVector.h"
 #include "common/WorkerPool.h"
 #include "smear/Source.h"
 
@@ -17,6 +18,6 @@ namespace tessaroon {
 // laid out in scan order.
 void ScanSortedSources(WorkerPool& pool, int32_t width, int32_t height, const float* vectorX,
                        const float* vectorY, const float* depthPlane, int32_t precision,
-                       float vectorScale, std::vector<float>& depth, std::vector<Source>& sources);
+                       float vectorScale, UninitVector<float>& depth, UninitVector<Source>& sources);
 
 }  // namespace tessaroon

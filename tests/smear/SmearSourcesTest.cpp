@@ -108,7 +108,8 @@ TEST(SmearSources, OnlyMovingPixelsMakeSources) {
         EXPECT_TRUE(os.sources.empty());
         EXPECT_TRUE(os.tileSources.empty());
         EXPECT_EQ(os.tileStart, std::vector<uint64_t>(2, 0));
-        EXPECT_EQ(os.depth, depth) << "depth is kept for pixels without a source";
+        EXPECT_EQ(std::vector<float>(os.depth.begin(), os.depth.end()), depth)
+            << "depth is kept for pixels without a source";
     }
 }
 
@@ -159,7 +160,7 @@ TEST(SmearSources, OnePixelFrameHasOneTile) {
     const OrderedSources os = BuildSmearSources(1, 1, &v, &v, &d, true, 256, 3.0f);
     EXPECT_EQ(os.tilesX, 1);
     EXPECT_EQ(os.tileStart, (std::vector<uint64_t>{0, 1}));
-    EXPECT_EQ(os.tileSources, std::vector<int32_t>{0});
+    EXPECT_EQ(std::vector<int32_t>(os.tileSources.begin(), os.tileSources.end()), std::vector<int32_t>{0});
 }
 
 // Invariants of the tile index, and sources equal to the plain scan and sort.
@@ -175,7 +176,7 @@ TEST(SmearSources, TileIndexInvariantsOnRandomFrames) {
                 ASSERT_EQ(0, std::memcmp(&os.sources[k], &ref.sources[k], sizeof(Source)))
                     << "seed " << seed << " source " << k;
             }
-            ASSERT_EQ(os.depth, ref.depth);
+            ASSERT_EQ(std::vector<float>(os.depth.begin(), os.depth.end()), ref.depth);
 
             const int32_t tilesY = (f.height + 15) / 16;
             ASSERT_EQ(os.tilesX, (f.width + 15) / 16);
