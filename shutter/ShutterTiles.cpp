@@ -68,7 +68,9 @@ ShutterTiling PlanShutterTiles(WorkerPool& pool, const ShutterSources& s, uint64
     tiling.tileSize = tileSize;
     tiling.tilesX = (s.width + tileSize - 1) / tileSize;
     tiling.tilesY = (s.height + tileSize - 1) / tileSize;
-    tiling.parts = std::max<int64_t>(1, pool.size());
+    // The counts are kept per part and tile until the last band is laid out:
+    // past 16 parts the scatter, bound by memory, gains little more.
+    tiling.parts = std::clamp<int64_t>(pool.size(), 1, 16);
     const size_t tiles = size_t(tiling.tilesX) * size_t(tiling.tilesY);
     tiling.partCounts.assign(size_t(tiling.parts), std::vector<uint64_t>(tiles, 0));
     const ShutterTileRows all{0, tiling.tilesY};
