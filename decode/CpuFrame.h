@@ -17,7 +17,7 @@ namespace tessaroon {
 // when a frame fails for a reason the user can act on. Each may be empty.
 struct FrameHooks {
     AbortCheck abort;
-    BandProgress progress;
+    FrameProgress progress;
     std::function<void(const char* message)> message;
 };
 

@@ -188,7 +188,7 @@ private:
 };
 
 int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
-               const SmearOutput& out, const AbortCheck& abort, const BandProgress& progress) {
+               const SmearOutput& out, const AbortCheck& abort, const FrameProgress& progress) {
     const AbortCheck noAbort;
     const AbortCheck& poll = abort ? abort : noAbort;
     if (poll && poll()) return kSmearCancelled;
@@ -224,7 +224,11 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     const ShutterEdgeBlocks edges(pool, sources.depth.data(), in.width, in.height);
     const TileRenderer renderer(sources, edges, in.sourcePlane, moverColour.get(), s.depthTolerance, result.data());
     TileStates states;
-    int64_t bandsDone = 0;
+    TileProgress told(progress, tiling.tilesX, tiling.tilesY);
+    const AbortCheck pollAndTell = [&] {
+        told.Tell();
+        return poll && poll();
+    };
     for (const ShutterTileRows& rows : tiling.bands) {
         if (poll && poll()) return kSmearCancelled;
         const ShutterBand band = BuildShutterBand(pool, sources, tiling, rows);
@@ -233,13 +237,15 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
             tiles,
             [&](int64_t t) {
                 const uint64_t first = band.tileStart[size_t(t)], last = band.tileStart[size_t(t) + 1];
-                if (first == last) return;
-                renderer.Render(int32_t(t % tiling.tilesX), rows.first + int32_t(t / tiling.tilesX),
-                                band.entries.data() + first, band.entries.data() + last, states.Mine());
+                if (first != last) {
+                    renderer.Render(int32_t(t % tiling.tilesX), rows.first + int32_t(t / tiling.tilesX),
+                                    band.entries.data() + first, band.entries.data() + last, states.Mine());
+                }
+                told.Done(1);
             },
-            poll);
+            pollAndTell);
         if (!done) return kSmearCancelled;
-        if (progress) progress(++bandsDone, int64_t(tiling.bands.size()));
+        told.Tell();
     }
     pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
         std::copy(result.data() + partOf(part), result.data() + partOf(part + 1), out.resultPlane + partOf(part));
@@ -250,7 +256,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
 }  // namespace
 
 int32_t ShutterCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
-                   const SmearOutput& output, const AbortCheck& abort, const BandProgress& progress) {
+                   const SmearOutput& output, const AbortCheck& abort, const FrameProgress& progress) {
     if (!ValidInput(input, output)) return kSmearBadInput;
     try {
         return Render(pool, settings, input, output, abort, progress);

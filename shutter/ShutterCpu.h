@@ -20,6 +20,6 @@ namespace tessaroon {
 // it takes; resultPlane is written only on kSmearDone and may be the source
 // plane. `progress` is told after each band.
 int32_t ShutterCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
-                   const SmearOutput& output, const AbortCheck& abort, const BandProgress& progress = {});
+                   const SmearOutput& output, const AbortCheck& abort, const FrameProgress& progress = {});
 
 }  // namespace tessaroon

@@ -24,7 +24,7 @@ bool ValidInput(const SmearInput& input, const SmearOutput& output) {
 
 int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
               const SmearOutput& out, const AbortCheck& abort, uint64_t bandBudget,
-              const BandProgress& progress) {
+              const FrameProgress& progress) {
     const AbortCheck noAbort;
     const AbortCheck& poll = abort ? abort : noAbort;
     if (poll && poll()) return kSmearCancelled;
@@ -37,13 +37,18 @@ int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     const TilePlan plan = PlanTileBands(pool, sorted, bandBudget);
 
     // The result stays private until the frame is done: it may be the source
-    // plane, which every tile reads.
-    std::vector<PixelRGBA> result(size_t(in.width) * size_t(in.height));
+    // plane, which every tile reads. Every tile writes all its pixels.
+    const size_t n = size_t(in.width) * size_t(in.height);
+    UninitVector<PixelRGBA> result(n);
     const SmearFrame frame{in.width,           in.height,
                            in.sourcePlane,     sorted.depth.data(),
                            sorted.sources.data(), SmearTermsOf(s, depthOrdering),
                            result.data()};
-    int64_t bandsDone = 0;
+    TileProgress told(progress, sorted.tilesX, sorted.tilesY);
+    const AbortCheck pollAndTell = [&] {
+        told.Tell();
+        return poll && poll();
+    };
     for (const TileRows& rows : plan.bands) {
         if (poll && poll()) return kSmearCancelled;
         const TileBand band = BuildTileBand(pool, sorted, plan, rows);
@@ -66,14 +71,18 @@ int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
                     SmearTile(frame, tx, rows.first + row, band.tileSources.data() + t[0],
                               band.tileSources.data() + t[1]);
                 }
+                told.Done(tx1 - tx0);
             },
-            poll);
+            pollAndTell);
         // Asked once more when the band is done: a stop that came while other
         // threads took every item still ends the frame.
         if (!done || (poll && poll())) return kSmearCancelled;
-        if (progress) progress(++bandsDone, int64_t(plan.bands.size()));
+        told.Tell();
     }
-    std::copy(result.begin(), result.end(), out.resultPlane);
+    const auto partOf = [&](int64_t part) { return n * size_t(part) / pool.size(); };
+    pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
+        std::copy(result.data() + partOf(part), result.data() + partOf(part + 1), out.resultPlane + partOf(part));
+    });
     return kSmearDone;
 }
 
@@ -81,7 +90,7 @@ int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
 
 int32_t OrderedSmearCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
                         const SmearOutput& output, const AbortCheck& abort, uint64_t bandBudget,
-                        const BandProgress& progress) {
+                        const FrameProgress& progress) {
     if (!ValidInput(input, output)) return kSmearBadInput;
     try {
         return Smear(pool, settings, input, output, abort, bandBudget, progress);

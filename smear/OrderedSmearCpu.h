@@ -13,6 +13,7 @@
 #include "common/RenderSettings.h"
 #include "common/WorkerPool.h"
 #include "smear/SmearSources.h"
+#include "smear/TileProgress.h"
 
 namespace tessaroon {
 
@@ -35,9 +36,6 @@ struct SmearOutput {
 
 // Returns true when the host asks the render to stop. May be empty.
 using AbortCheck = std::function<bool()>;
-// Told after each band of the frame is drawn: bands done, bands in all. May
-// be empty.
-using BandProgress = std::function<void(int64_t done, int64_t total)>;
 
 enum SmearCode : int32_t {
     kSmearDone = 0,
@@ -55,7 +53,7 @@ enum SmearCode : int32_t {
 // entries; tests make it small to split frames into many bands.
 int32_t OrderedSmearCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
                         const SmearOutput& output, const AbortCheck& abort,
-                        uint64_t bandBudget = kBandEntryBudget, const BandProgress& progress = {});
+                        uint64_t bandBudget = kBandEntryBudget, const FrameProgress& progress = {});
 
 // The same on a pool of its own: every hardware thread, or the count given.
 int32_t OrderedSmearCpu(const RenderSettings& settings, const SmearInput& input,

@@ -104,7 +104,7 @@ def test_two_threads_at_once_equal_one_after_the_other(sample):
         assert np.array_equal(a.view(np.uint32), b.view(np.uint32))
 
 
-def test_progress_reports_every_band_in_order(sample):
+def test_progress_reports_in_order_to_the_end(sample):
     passes = tessaroon.read_passes(str(sample / "blender_multilayer.exr"))
     reports = []
     tessaroon.render(passes.source, passes.vectors, passes.depth, progress=lambda d, t: reports.append((d, t)),

@@ -236,9 +236,10 @@ TEST_F(FullRenderTest, ARefusedDepthCheckoutRendersWithoutDepth) {
     }
 }
 
-// The host's progress bar: each model reports band after band, on the thread
-// that called the render, and ends with every band done.
-TEST_F(RenderTest, ProgressIsReportedBandByBandToTheEnd) {
+// The host's progress bar: each model reports row of tiles after row, on the
+// thread that called the render, and ends with every row done; a frame of one
+// band reports along the way too.
+TEST_F(RenderTest, ProgressIsReportedRowByRowToTheEnd) {
     BusyFrame busy(256, 256, 7);
     Layers(&busy.source, &busy.vectors, &busy.depth);
     for (const A_long model : {1, 2}) {
@@ -255,7 +256,7 @@ TEST_F(RenderTest, ProgressIsReportedBandByBandToTheEnd) {
         ASSERT_EQ(Render(output).err(), PF_Err_NONE);
         host->onProgress({});
         EXPECT_FALSE(elsewhere);
-        ASSERT_FALSE(reports.empty());
+        ASSERT_GT(reports.size(), 4u);
         for (size_t i = 0; i < reports.size(); ++i) {
             EXPECT_EQ(reports[i].first, A_long(i + 1));
             EXPECT_EQ(reports[i].second, A_long(reports.size()));
