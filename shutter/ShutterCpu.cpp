@@ -213,8 +213,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget, kTile);
     // Each mover's colour beside it: tiles meet movers in depth order, far
     // apart in the frame, and one fetch per mover is enough.
-    // Every one is written before it is read.
-    const std::unique_ptr<PixelRGBA[]> moverColour(new PixelRGBA[sources.movers.size()]);
+    UninitVector<PixelRGBA> moverColour(sources.movers.size());
     pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
         const size_t count = sources.movers.size();
         for (size_t k = count * size_t(part) / pool.size(); k < count * size_t(part + 1) / pool.size(); ++k) {
@@ -222,7 +221,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
         }
     });
     const ShutterEdgeBlocks edges(pool, sources.depth.data(), in.width, in.height);
-    const TileRenderer renderer(sources, edges, in.sourcePlane, moverColour.get(), s.depthTolerance, result.data());
+    const TileRenderer renderer(sources, edges, in.sourcePlane, moverColour.data(), s.depthTolerance, result.data());
     TileStates states;
     TileProgress told(progress, tiling.tilesX, tiling.tilesY);
     const AbortCheck pollAndTell = [&] {

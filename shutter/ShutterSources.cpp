@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <memory>
 
 #include "smear/SourceRules.h"
 
@@ -216,11 +215,10 @@ void SortNearestFirst(WorkerPool& pool, UninitVector<ShutterMover>& movers) {
     const size_t n = movers.size();
     const int64_t parts = std::max<int64_t>(1, std::min<int64_t>(pool.size(), int64_t(n / 65536) + 1));
     const auto start = [&](int64_t part) { return n * size_t(part) / size_t(parts); };
-    // Passes go back and forth between the two. The spare is written before
-    // it is read.
-    const std::unique_ptr<ShutterMover[]> spare(new ShutterMover[n]);
+    // Passes go back and forth between the two.
+    UninitVector<ShutterMover> spare(n);
     ShutterMover* from = movers.data();
-    ShutterMover* to = spare.get();
+    ShutterMover* to = spare.data();
     std::vector<std::vector<size_t>> at(static_cast<size_t>(parts), std::vector<size_t>(kDigits));
     for (int shift = 0; shift < 32; shift += kDigitBits) {
         const auto digit = [&](const ShutterMover& m) { return (key(m) >> shift) & uint32_t(kDigits - 1); };
