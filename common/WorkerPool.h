@@ -5,6 +5,8 @@
 // unloaded between frames).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +41,17 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
+
+// Copies `count` elements from `from` to `to`, which do not overlap, a run
+// per thread: a frame-sized copy on one thread would hold the others up.
+template <class T>
+void ParallelCopy(WorkerPool& pool, const T* from, size_t count, T* to) {
+    const size_t parts = pool.size();
+    pool.ParallelFor(int64_t(parts), [&](int64_t part) {
+        const size_t first = count * size_t(part) / parts, last = count * size_t(part + 1) / parts;
+        std::copy(from + first, from + last, to + first);
+    });
+}
 
 // The environment variable that caps a render's threads.
 inline constexpr char kThreadsVariable[] = "TESSAROON_THREADS";

@@ -206,10 +206,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
     // Tiles read sources anywhere in the frame: the result is made apart and
     // copied out whole, so it may be the source plane.
     UninitVector<PixelRGBA> result(n);
-    const auto partOf = [&](int64_t part) { return n * size_t(part) / pool.size(); };
-    pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
-        std::copy(in.sourcePlane + partOf(part), in.sourcePlane + partOf(part + 1), result.data() + partOf(part));
-    });
+    ParallelCopy(pool, in.sourcePlane, n, result.data());
     const ShutterTiling tiling = PlanShutterTiles(pool, sources, kBandEntryBudget, kTile);
     // Each mover's colour beside it: tiles meet movers in depth order, far
     // apart in the frame, and one fetch per mover is enough.
@@ -246,9 +243,7 @@ int32_t Render(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
         if (!done) return kSmearCancelled;
         told.Tell();
     }
-    pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
-        std::copy(result.data() + partOf(part), result.data() + partOf(part + 1), out.resultPlane + partOf(part));
-    });
+    ParallelCopy(pool, result.data(), n, out.resultPlane);
     return kSmearDone;
 }
 

@@ -1,7 +1,6 @@
 #include "shutter/ShutterSources.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -246,11 +245,7 @@ void SortNearestFirst(WorkerPool& pool, UninitVector<ShutterMover>& movers) {
         });
         std::swap(from, to);
     }
-    if (from != movers.data()) {
-        pool.ParallelFor(parts, [&](int64_t part) {
-            std::copy(from + start(part), from + start(part + 1), movers.data() + start(part));
-        });
-    }
+    if (from != movers.data()) ParallelCopy(pool, from, n, movers.data());
 }
 
 }  // namespace

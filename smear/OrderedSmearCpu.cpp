@@ -79,10 +79,7 @@ int32_t Smear(WorkerPool& pool, const RenderSettings& s, const SmearInput& in,
         if (!done || (poll && poll())) return kSmearCancelled;
         told.Tell();
     }
-    const auto partOf = [&](int64_t part) { return n * size_t(part) / pool.size(); };
-    pool.ParallelFor(int64_t(pool.size()), [&](int64_t part) {
-        std::copy(result.data() + partOf(part), result.data() + partOf(part + 1), out.resultPlane + partOf(part));
-    });
+    ParallelCopy(pool, result.data(), n, out.resultPlane);
     return kSmearDone;
 }
 
