@@ -18,7 +18,7 @@ namespace tessaroon {
 // may hold (reaching far beyond the frame). The abort check is asked
 // on the calling thread before the work, between bands and between the tiles
 // it takes; resultPlane is written only on kSmearDone and may be the source
-// plane. `progress` is told after each band.
+// plane. `progress` is told row by row of tiles.
 int32_t ShutterCpu(WorkerPool& pool, const RenderSettings& settings, const SmearInput& input,
                    const SmearOutput& output, const AbortCheck& abort, const FrameProgress& progress = {});
 

@@ -3,6 +3,8 @@
 // instruction set and after every header but the lanes' own.
 #pragma once
 
+#include <bit>
+
 namespace tessaroon {
 
 template <class L>
@@ -12,6 +14,12 @@ struct ShutterLineLanding {
     static constexpr int32_t kWidth = L::kWidth;
     static constexpr int32_t kBlocks = kShutterCpuTileSize / kWidth;
     static constexpr int32_t kTile = kShutterCpuTileSize;
+
+    // ShutterFloor in every lane, as a float.
+    static F Floor(F v) {
+        const F t = L::ToFloat(L::Truncate(v));
+        return L::Select(L::Less(v, t), L::Sub(t, L::Set(1.0f)), t);
+    }
 
     // ShutterTentArea in every lane.
     static F TentArea(F u) {
@@ -102,8 +110,7 @@ struct ShutterLineLanding {
             tc = L::Select(L::Less(tc, t0), t0, tc);
             tc = L::Select(L::Less(t1, tc), t1, tc);
             const F minor = L::Add(L::Set(path.b0), L::Mul(tc, L::Set(path.mb)));
-            F q0 = L::ToFloat(L::Truncate(minor));
-            q0 = L::Select(L::Less(minor, q0), L::Sub(q0, one), q0);
+            const F q0 = Floor(minor);
             const auto slice = [&](F t) {
                 return L::ToFloat(L::Min(L::Max(L::Truncate(L::Mul(L::Add(t, half), slices)), L::SetInt(0)),
                                          L::SetInt(kShutterSlices - 1)));

@@ -5,7 +5,6 @@
 // the scalar form's bits (the device's too).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "shutter/ShutterPixel.h"

@@ -8,18 +8,14 @@
 #include <bit>
 #include <cstddef>
 
+#include "shutter/ShutterLineLanes.h"
+
 namespace tessaroon {
 
 template <class L>
 struct ShutterLookLanes {
     using F = typename L::F;
     static constexpr int32_t kWidth = L::kWidth;
-
-    // ShutterFloor in every lane, as a float.
-    static F Floor(F v) {
-        const F t = L::ToFloat(L::Truncate(v));
-        return L::Select(L::Less(v, t), L::Sub(t, L::Set(1.0f)), t);
-    }
 
     static int32_t EdgeStep(const float* depth, int32_t width, int32_t height, int32_t x, int32_t y,
                             const ShutterLook& look, float tolerance) {
@@ -34,8 +30,8 @@ struct ShutterLookLanes {
         seen[0] = look.own;
         for (int32_t first = 1; first <= look.steps; first += kWidth) {
             const F step = L::Columns(float(first));
-            const F gx = Floor(L::Add(L::Add(fx, L::Mul(step, ux)), half));
-            const F gy = Floor(L::Add(L::Add(fy, L::Mul(step, uy)), half));
+            const F gx = ShutterLineLanding<L>::Floor(L::Add(L::Add(fx, L::Mul(step, ux)), half));
+            const F gy = ShutterLineLanding<L>::Floor(L::Add(L::Add(fy, L::Mul(step, uy)), half));
             const int32_t count = look.steps - first + 1 < kWidth ? look.steps - first + 1 : kWidth;
             const uint32_t outside =
                 uint32_t(L::Bits(L::Or(L::Or(L::Less(gx, zero), L::Less(gy, zero)),
