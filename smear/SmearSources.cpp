@@ -181,7 +181,9 @@ TileBand BuildTileBand(WorkerPool& pool, const SortedSources& sorted, const Tile
     // Each part counts its sources per tile; parts are contiguous runs of
     // ascending sources, so placing part after part keeps every tile ascending.
     std::vector<std::vector<uint64_t>> cursor{size_t(parts)};
-    auto forEachTile = [&](int64_t part, auto&& visit) {
+    // visit(first, last, s) for each row's run of tiles [first, last] that
+    // source s touches, sources ascending.
+    auto forEachRunOf = [&](int64_t part, auto&& visit) {
         const SourceRange range = PartOf(part, parts, visits);
         for (size_t k = range.first; k < range.last; ++k) {
             const size_t s = every ? k : size_t(candidates[k]);
@@ -190,19 +192,29 @@ TileBand BuildTileBand(WorkerPool& pool, const SortedSources& sorted, const Tile
             const int32_t ty1 = std::min(span.ty1, rows.last - 1);
             for (int32_t ty = ty0; ty <= ty1; ++ty) {
                 const size_t row = size_t(ty - rows.first) * size_t(sorted.tilesX);
-                for (int32_t tx = span.tx0; tx <= span.tx1; ++tx) visit(row + size_t(tx), s);
+                visit(row + size_t(span.tx0), row + size_t(span.tx1), s);
             }
         }
     };
+    auto forEachRun = [&](int64_t part, auto&& visit) {
+        forEachRunOf(part, [&](size_t first, size_t last, size_t) { visit(first, last); });
+    };
     pool.ParallelFor(parts, [&](int64_t part) {
+        // A source adds one to a run of tiles in a row: counted as a step up
+        // at the run's first tile and down after its last, then summed.
         std::vector<uint64_t>& count = cursor[size_t(part)];
-        count.assign(tiles, 0);
+        count.assign(tiles + 1, 0);
         // Checked while counting: a band beyond the cap fails before it is walked.
         uint64_t total = 0;
-        forEachTile(part, [&](size_t t, size_t) {
-            ++count[t];
-            if (++total > kMaxTileEntries) throw TileIndexOverflow();
+        forEachRun(part, [&](size_t first, size_t last) {
+            ++count[first];
+            --count[last + 1];
+            total += last - first + 1;
+            if (total > kMaxTileEntries) throw TileIndexOverflow();
         });
+        uint64_t sum = 0;
+        for (size_t t = 0; t < tiles; ++t) count[t] = sum += count[t];
+        count.pop_back();
     });
     band.tileStart.assign(tiles + 1, 0);
     uint64_t total = 0;
@@ -219,7 +231,9 @@ TileBand BuildTileBand(WorkerPool& pool, const SortedSources& sorted, const Tile
     band.tileSources.resize(size_t(total));
     pool.ParallelFor(parts, [&](int64_t part) {
         std::vector<uint64_t>& next = cursor[size_t(part)];
-        forEachTile(part, [&](size_t t, size_t s) { band.tileSources[size_t(next[t]++)] = int32_t(s); });
+        forEachRunOf(part, [&](size_t first, size_t last, size_t s) {
+            for (size_t t = first; t <= last; ++t) band.tileSources[size_t(next[t]++)] = int32_t(s);
+        });
     });
     return band;
 }
