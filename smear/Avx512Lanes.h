@@ -1,16 +1,15 @@
-// The tile kernels' lane operations in AVX-512 (the foundation set alone, no
-// FMA): sixteen floats a vector, a whole block row, masks in mask registers,
-// the exponential's polynomial eight doubles at a time. Only
-// TileBlockAvx512.cpp and shutter/ShutterLinesAvx512.cpp include this, after
-// switching their code to AVX-512 and after every header this one includes
-// but ExactExpLanes.h, so no other file gets AVX-512 code.
+// The tile kernels' lane operations in AVX-512 (the foundation set alone):
+// sixteen floats a vector, a whole block row, masks in mask registers, the
+// exponential eight doubles at a time. Only TileBlockAvx512.cpp and
+// shutter/ShutterLinesAvx512.cpp include this, after switching their code to
+// AVX-512 and after every header this one includes, so no other file gets
+// AVX-512 code.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "smear/ExactExpLanes.h"
 #include "smear/ExpTable.h"
 #include "smear/Source.h"
 
@@ -104,37 +103,53 @@ struct Avx512Lanes {
         y = _mm512_castps_si512(_mm512_shuffle_ps(xy[0], xy[1], 0xDD));
     }
 
-    struct Doubles {
-        using Vec = __m512d;
-        static Vec Set(double v) { return _mm512_set1_pd(v); }
-        static Vec Add(Vec a, Vec b) { return _mm512_add_pd(a, b); }
-        static Vec Mul(Vec a, Vec b) { return _mm512_mul_pd(a, b); }
-    };
-
-    // exp(-k/128) for eight k. The masked form only because GCC 12 takes the
-    // plain one's undefined start value for an uninitialised variable.
-    static __m512d Table(__m256i k) {
-        return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, k, kExpOfMinusKOver128, 8);
-    }
-
-    // exp in every lane, for lanes in [-5, 0] (ExactExpLanes.h).
+    // exp in every lane, for lanes in [-5, 0]: the other sets' split
+    // (ExactExpLanes.h) needs a table too large for registers, and gathers
+    // from it cost as much as the rest together. Here x = -21 j / 128 + r,
+    // j in [0, 30], exactly in single precision (21 j / 128 is exact, and x
+    // and it are multiples of x's last place), |r| <= 21/256; then
+    // exp(x) = exp(-21 j / 128) exp(r), the first from four registers, the
+    // second a polynomial of degree 9 (truncated below 4e-18). Correctly
+    // rounded for every float of [-5, 0] (tessaroon_exp_proof checks each
+    // one), so the bits are ExactExp's; the fused multiply-adds only make the
+    // double result closer.
     static F Exp(F x) {
-        const I k = _mm512_cvtps_epi32(_mm512_mul_ps(x, _mm512_set1_ps(-128.0f)));
-        const F r = Add(x, Mul(_mm512_cvtepi32_ps(k), Set(1.0f / 128.0f)));
+        const I j = _mm512_cvtps_epi32(_mm512_mul_ps(x, _mm512_set1_ps(-128.0f / 21.0f)));
+        const F r = Add(x, Mul(_mm512_cvtepi32_ps(j), Set(21.0f / 128.0f)));
         const __m512d rd = _mm512_castps_pd(r);
         const __m256 lowRest = _mm256_castpd_ps(_mm512_castpd512_pd256(rd));
         const __m256 highRest = _mm256_castpd_ps(_mm512_extractf64x4_pd(rd, 1));
-        const __m512d low =
-            ExpOfSplit<Doubles>(Table(_mm512_castsi512_si256(k)), _mm512_cvtps_pd(lowRest));
-        const __m512d high =
-            ExpOfSplit<Doubles>(Table(_mm512_extracti64x4_epi64(k, 1)), _mm512_cvtps_pd(highRest));
-        const __m256d lowFloats = _mm256_castps_pd(_mm512_cvtpd_ps(low));
-        const __m256d highFloats = _mm256_castps_pd(_mm512_cvtpd_ps(high));
+        const __m256d lowFloats =
+            _mm256_castps_pd(ExpOfShortSplit(_mm512_castsi512_si256(j), _mm512_cvtps_pd(lowRest)));
+        const __m256d highFloats = _mm256_castps_pd(
+            ExpOfShortSplit(_mm512_extracti64x4_epi64(j, 1), _mm512_cvtps_pd(highRest)));
         const __m512d joined = _mm512_insertf64x4(_mm512_castpd256_pd512(lowFloats), highFloats, 1);
         return _mm512_castpd_ps(joined);
     }
 
 private:
+    // exp(-21 j / 128 + r) for eight j and r, rounded to floats.
+    static __m256 ExpOfShortSplit(__m256i j, __m512d r) {
+        const double* t = kExpOfMinus21JOver128;
+        const __m512i at = _mm512_cvtepu32_epi64(j);
+        const __m512d low = _mm512_permutex2var_pd(_mm512_loadu_pd(t), at, _mm512_loadu_pd(t + 8));
+        const __m512d high =
+            _mm512_permutex2var_pd(_mm512_loadu_pd(t + 16), at, _mm512_loadu_pd(t + 24));
+        const __m512d scale =
+            _mm512_mask_blend_pd(_mm512_test_epi64_mask(at, _mm512_set1_epi64(16)), low, high);
+        // exp(r) - 1 = r + r^2 (a + r^2 (b + r^2 (c + r^2 d))), each of a ... d
+        // linear in r (Estrin's scheme: a short chain of dependent steps).
+        const auto linear = [r](double c0, double c1) {
+            return _mm512_fmadd_pd(r, _mm512_set1_pd(c1), _mm512_set1_pd(c0));
+        };
+        const __m512d r2 = _mm512_mul_pd(r, r);
+        __m512d q = linear(1.0 / 40320.0, 1.0 / 362880.0);
+        q = _mm512_fmadd_pd(r2, q, linear(1.0 / 720.0, 1.0 / 5040.0));
+        q = _mm512_fmadd_pd(r2, q, linear(1.0 / 24.0, 1.0 / 120.0));
+        q = _mm512_fmadd_pd(r2, q, linear(0.5, 1.0 / 6.0));
+        const __m512d p = _mm512_fmadd_pd(q, r2, r);
+        return _mm512_cvtpd_ps(_mm512_fmadd_pd(scale, p, scale));
+    }
     // v with quarter j replaced by q.
     static F Insert(F v, __m128 q, int32_t j) {
         switch (j) {
