@@ -21,11 +21,11 @@ constexpr int32_t kTilePixels = kSmearTileSize * kSmearTileSize;
 // what it leaves there is never read back.
 struct TileBlock {
     int32_t x0, x1, y0, y1;  // frame pixels [x0, x1) x [y0, y1)
-    alignas(32) float c0[kTilePixels];
-    alignas(32) float c1[kTilePixels];
-    alignas(32) float c2[kTilePixels];
-    alignas(32) float alpha[kTilePixels];
-    alignas(32) float depth[kTilePixels];
+    alignas(64) float c0[kTilePixels];
+    alignas(64) float c1[kTilePixels];
+    alignas(64) float c2[kTilePixels];
+    alignas(64) float alpha[kTilePixels];
+    alignas(64) float depth[kTilePixels];
 };
 
 // The kernel for one instruction set. Each lands sources exactly as SmearPixel
