@@ -29,8 +29,10 @@ int32_t LastPixel(float hi, int32_t size) {
 }
 
 // The box is half the vector either way plus a pixel on every side for the
-// width of the segment, in single precision.
-TileSpan TilesOf(const Source& source, int32_t width, int32_t height) {
+// width of the segment, in single precision. Inlined into each of the three
+// passes over the sources: as a call the build took about 5 % longer.
+[[gnu::always_inline]] inline TileSpan TilesOf(const Source& source, int32_t width,
+                                               int32_t height) {
     const float hx = std::fabs(source.dx) * 0.5f;
     const float hy = std::fabs(source.dy) * 0.5f;
     const float fx = float(source.x);
