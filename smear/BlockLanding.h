@@ -82,6 +82,8 @@ private:
 
     static F OwnColumn(int32_t row) { return L::Set(row == 0 ? 0.0f : 0.5f); }
 
+    static constexpr int32_t kEveryLane = int32_t((uint32_t{1} << L::kWidth) - 1);
+
     static SourceLanes LanesOf(const Batch& batch, int32_t i) {
         const SmearColour& c = batch.colour[i];
         return {L::Set(batch.ux[i]),       L::Set(batch.uy[i]),
@@ -134,6 +136,17 @@ private:
     TESSAROON_LANDING_INLINE void LandGroup(TileBlock& b, const SourceLanes& s, const RowLanes& r,
                                             int32_t cell, int32_t ex0) const {
         const F zero = L::Set(0.0f), one = L::Set(1.0f);
+        F delta = zero;
+        if constexpr (kDepth != DepthTest::kNone) {
+            // A source far enough behind every cell of the group gives each
+            // a depth factor of 0, so a weight of 0: nothing to work out.
+            // (Within the tolerance, delta / tolerance >= 1 exactly when
+            // delta >= tolerance; a NaN delta would give a factor of 1.)
+            delta = L::Sub(L::Load(b.depth + cell), s.depth);
+            const M behind = kDepth == DepthTest::kStep ? L::NotLessEq(delta, zero)
+                                                        : L::GreaterEq(delta, tolerance_);
+            if (L::Bits(behind) == kEveryLane) return;
+        }
         // Exact: column offsets stay far below 2^24.
         const F ex = L::Columns(float(ex0));
         const F ramp = L::Sub(one, L::Abs(L::Sub(L::Mul(s.uy, ex), r.uxEy)));
@@ -142,7 +155,6 @@ private:
         F w = L::Mul(L::Mul(ramp, Falloff(L::Min(L::Div(along, s.halfLength), one))), strength_);
         M skip = L::Equal(ex, r.ownEx);
         if constexpr (kDepth != DepthTest::kNone) {
-            const F delta = L::Sub(L::Load(b.depth + cell), s.depth);
             if constexpr (kDepth == DepthTest::kStep) {
                 // A factor of 0 where the source lies behind, else 1.
                 skip = L::Or(skip, L::NotLessEq(delta, zero));
@@ -190,8 +202,19 @@ void WithLandingModes(const SmearTerms& terms, Run&& run) {
     }
 }
 
+// Whether source q lies behind every pixel of the block by enough that each
+// gives it a depth factor of 0 (behind at all, for a step; by the tolerance
+// or more, for the smoothstep), so it adds nothing there. The difference is
+// rounded monotonically, so the block's farthest pixel decides for all.
+template <DepthTest kDepth>
+bool BehindEveryPixel(const SmearTerms& terms, const TileBlock& block, const Source& q) {
+    if constexpr (kDepth == DepthTest::kNone) return false;
+    const float delta = block.farthest - q.depth;
+    return kDepth == DepthTest::kStep ? delta > 0.0f : delta >= terms.depthTolerance;
+}
+
 // The tile's list [first, end), each source in the colour frame.pixels holds
-// at its place.
+// at its place; sources behind every pixel of the block are left out.
 template <class L>
 void LandSourcesWith(const SmearFrame& f, const int32_t* first, const int32_t* end,
                      TileBlock& block) {
@@ -201,15 +224,19 @@ void LandSourcesWith(const SmearFrame& f, const int32_t* first, const int32_t* e
         const BlockLanding<L, kCurve, kDepth> landing(f.terms, block);
         const CpuPixelFetch fetch{f.pixels, f.width};
         SourceBatch<L> batch;
-        for (const int32_t* k = first; k < end; k += kWidth) {
-            batch.count = int32_t(std::min<ptrdiff_t>(kWidth, end - k));
-            for (int32_t i = 0; i < kWidth; ++i) {
-                if (end - k > kPrefetchAhead + i) {
-                    AskForRecord(f.sources[size_t(k[kPrefetchAhead + i])]);
-                }
-                const Source& q = f.sources[size_t(k[std::min(i, batch.count - 1)])];
-                batch.source[i] = &q;
-                batch.colour[i] = fetch(q.x, q.y);
+        for (const int32_t* k = first; k < end;) {
+            batch.count = 0;
+            while (batch.count < kWidth && k < end) {
+                if (end - k > kPrefetchAhead) AskForRecord(f.sources[size_t(k[kPrefetchAhead])]);
+                const Source& q = f.sources[size_t(*k++)];
+                if (BehindEveryPixel<kDepth>(f.terms, block, q)) continue;
+                batch.source[batch.count] = &q;
+                batch.colour[batch.count++] = fetch(q.x, q.y);
+            }
+            if (batch.count == 0) break;
+            for (int32_t i = batch.count; i < kWidth; ++i) {
+                batch.source[i] = batch.source[batch.count - 1];
+                batch.colour[i] = batch.colour[batch.count - 1];
             }
             landing.Land(batch);
         }

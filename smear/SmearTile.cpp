@@ -28,6 +28,7 @@ void SmearTile(const SmearFrame& f, int32_t tx, int32_t ty, const int32_t* first
     block.y0 = ty * kSmearTileSize;
     block.y1 = std::min(f.height, block.y0 + kSmearTileSize);
     const int32_t columns = block.x1 - block.x0;
+    block.farthest = 1.0f;
     for (int32_t y = block.y0; y < block.y1; ++y) {
         const size_t at = size_t(y) * width + size_t(block.x0);
         const int32_t row = (y - block.y0) * kSmearTileSize;
@@ -39,6 +40,9 @@ void SmearTile(const SmearFrame& f, int32_t tx, int32_t ty, const int32_t* first
             block.c2[row + i] = p.blue;
             block.alpha[row + i] = p.alpha;
             block.depth[row + i] = i < columns ? f.depth[at + size_t(i)] : 0.0f;
+        }
+        for (int32_t i = 0; i < columns; ++i) {
+            block.farthest = std::min(block.farthest, f.depth[at + size_t(i)]);
         }
     }
     // Without strength every weight is 0: the pixels stay as they are.

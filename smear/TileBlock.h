@@ -21,6 +21,7 @@ constexpr int32_t kTilePixels = kSmearTileSize * kSmearTileSize;
 // what it leaves there is never read back.
 struct TileBlock {
     int32_t x0, x1, y0, y1;  // frame pixels [x0, x1) x [y0, y1)
+    float farthest;          // the least depth of those pixels
     alignas(64) float c0[kTilePixels];
     alignas(64) float c1[kTilePixels];
     alignas(64) float c2[kTilePixels];
