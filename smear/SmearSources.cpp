@@ -92,14 +92,18 @@ TilePlan PlanTileBands(WorkerPool& pool, const SortedSources& sorted, uint64_t b
         entries.assign(size_t(sorted.tilesY), 0);
         first.assign(size_t(sorted.tilesY), 0);
         const SourceRange range = PartOf(part, parts, count);
+        // Kept here, not in reach: parts writing neighbouring slots per source
+        // would pass one cache line between their cores all along.
+        int32_t longest = 0;
         for (size_t s = range.first; s < range.last; ++s) {
             const TileSpan span = TilesOf(sorted.sources[s], sorted.width, sorted.height);
             const uint64_t columns = uint64_t(span.tx1 - span.tx0 + 1);
             for (int32_t ty = span.ty0; ty <= span.ty1; ++ty) entries[size_t(ty)] += columns;
             ++first[size_t(span.ty0)];
             firstRowOf[s] = span.ty0;
-            reach[size_t(part)] = std::max(reach[size_t(part)], span.ty1 - span.ty0);
+            longest = std::max(longest, span.ty1 - span.ty0);
         }
+        reach[size_t(part)] = longest;
     });
     TilePlan plan;
     uint64_t inBand = 0;
