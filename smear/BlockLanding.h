@@ -202,17 +202,6 @@ void WithLandingModes(const SmearTerms& terms, Run&& run) {
     }
 }
 
-// Whether source q lies behind every pixel of the block by enough that each
-// gives it a depth factor of 0 (behind at all, for a step; by the tolerance
-// or more, for the smoothstep), so it adds nothing there. The difference is
-// rounded monotonically, so the block's farthest pixel decides for all.
-template <DepthTest kDepth>
-bool BehindEveryPixel(const SmearTerms& terms, const TileBlock& block, const Source& q) {
-    if constexpr (kDepth == DepthTest::kNone) return false;
-    const float delta = block.farthest - q.depth;
-    return kDepth == DepthTest::kStep ? delta > 0.0f : delta >= terms.depthTolerance;
-}
-
 // The tile's list [first, end), each source in the colour frame.pixels holds
 // at its place; sources behind every pixel of the block are left out.
 template <class L>
@@ -229,7 +218,8 @@ void LandSourcesWith(const SmearFrame& f, const int32_t* first, const int32_t* e
             while (batch.count < kWidth && k < end) {
                 if (end - k > kPrefetchAhead) AskForRecord(f.sources[size_t(k[kPrefetchAhead])]);
                 const Source& q = f.sources[size_t(*k++)];
-                if (BehindEveryPixel<kDepth>(f.terms, block, q)) continue;
+                // Behind every pixel of the block: it adds nothing here.
+                if (SmearBlockedBehind(f.terms, block.farthest, q.depth)) continue;
                 batch.source[batch.count] = &q;
                 batch.colour[batch.count++] = fetch(q.x, q.y);
             }

@@ -140,6 +140,17 @@ TESSAROON_HOST_DEVICE inline bool SmearReach(const SmearAxis& axis, float ex, fl
     return true;
 }
 
+// Whether a source lies so far behind a receiving pixel that the depth test
+// gives it a factor of 0 there: behind at all, at a tolerance of 0 or below;
+// by the tolerance or more otherwise. The difference rounds monotonically, so
+// the farthest of several pixels answers for them all.
+TESSAROON_HOST_DEVICE inline bool SmearBlockedBehind(const SmearTerms& terms, float pixelDepth,
+                                                     float sourceDepth) {
+    if (!terms.depthOrdering) return false;
+    const float delta = pixelDepth - sourceDepth;
+    return terms.depthTolerance <= 0.0f ? delta > 0.0f : delta >= terms.depthTolerance;
+}
+
 // The depth test's factor for a source at a receiving pixel; 1 without depth
 // ordering.
 TESSAROON_HOST_DEVICE inline float SmearDepthFactorFor(const SmearTerms& terms, float pixelDepth,
