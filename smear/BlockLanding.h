@@ -138,10 +138,10 @@ private:
         const F zero = L::Set(0.0f), one = L::Set(1.0f);
         F delta = zero;
         if constexpr (kDepth != DepthTest::kNone) {
-            // A source far enough behind every cell of the group gives each
-            // a depth factor of 0, so a weight of 0: nothing to work out.
-            // (Within the tolerance, delta / tolerance >= 1 exactly when
-            // delta >= tolerance; a NaN delta would give a factor of 1.)
+            // SmearBlockedBehind in lanes: a source that far behind every
+            // cell of the group has a weight of 0 on each, nothing to work
+            // out. (delta / tolerance rounds to 1 or more exactly when delta
+            // >= tolerance; a NaN delta, left out here, has a factor of 1.)
             delta = L::Sub(L::Load(b.depth + cell), s.depth);
             const M behind = kDepth == DepthTest::kStep ? L::NotLessEq(delta, zero)
                                                         : L::GreaterEq(delta, tolerance_);

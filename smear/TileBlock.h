@@ -33,7 +33,8 @@ struct TileBlock {
 // would composite them at every pixel of the block.
 struct TileKernel {
     // The tile's list [first, end) of frame.sources, in order, each in the
-    // colour frame.pixels holds at its place. Needs frame.terms.strength > 0.
+    // colour frame.pixels holds at its place. Needs frame.terms.strength > 0
+    // and block.farthest set.
     void (*landSources)(const SmearFrame& frame, const int32_t* first, const int32_t* end,
                         TileBlock& block);
     // One source of colour c.
