@@ -130,7 +130,7 @@ struct Avx512Lanes {
 private:
     // exp(-21 j / 128 + r) for eight j and r, rounded to floats.
     static __m256 ExpOfShortSplit(__m256i j, __m512d r) {
-        const double* t = kExpOfMinus21JOver128;
+        const double* t = kExpOfMinus21JOver128.data();
         const __m512i at = _mm512_cvtepu32_epi64(j);
         const __m512d low = _mm512_permutex2var_pd(_mm512_loadu_pd(t), at, _mm512_loadu_pd(t + 8));
         const __m512d high =

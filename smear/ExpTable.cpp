@@ -1,10 +1,12 @@
 #include "smear/ExpTable.h"
 
+#include <algorithm>
+
 namespace tessaroon {
 
 // Worked out in 60-digit decimal arithmetic, each then rounded to the
 // nearest double.
-const double kExpOfMinusKOver128[kExpTableSize] = {
+constexpr double kExpOfMinusKOver128[kExpTableSize] = {
     0x1.0000000000000p+0, 0x1.fc03fd56aa225p-1, 0x1.f80feabfeefa5p-1,
     0x1.f423b86b7ee79p-1, 0x1.f03f56a88b5d8p-1, 0x1.ec62b5e5881fbp-1,
     0x1.e88dc6afecfc0p-1, 0x1.e4c079b3f8000p-1, 0x1.e0fabfbc702a4p-1,
@@ -221,24 +223,20 @@ const double kExpOfMinusKOver128[kExpTableSize] = {
     0x1.bd0a9b72bf0ecp-8, 0x1.b993fe00d5376p-8,
 };
 
-// The same arithmetic; for j <= 30 these are entries 21 j above.
-const double kExpOfMinus21JOver128[kExpShortTableSize] = {
-    0x1.0000000000000p+0, 0x1.b2875c92c4c99p-1,
-    0x1.70c79eba33c07p-1, 0x1.38fab4dbc5261p-1,
-    0x1.099f41ffbe580p-1, 0x1.c2dc70ece3493p-2,
-    0x1.7ea40e5d6d8fap-2, 0x1.44be399e25ef8p-2,
-    0x1.139b19b684c48p-2, 0x1.d3ceac0bbbe33p-3,
-    0x1.8d05dd698c022p-3, 0x1.50f2ef83360fep-3,
-    0x1.1df702009dbdcp-3, 0x1.e563f60fd1287p-4,
-    0x1.9bf20f31e3be5p-4, 0x1.5d9d17afe0ca0p-4,
-    0x1.28b6973646d82p-4, 0x1.f7a26fef7c490p-5,
-    0x1.ab6dd74613009p-5, 0x1.6ac11c38ec5edp-5,
-    0x1.33dd986de0eebp-5, 0x1.05483acce68b6p-5,
-    0x1.bb7e9b4222121p-6, 0x1.786391ace0468p-6,
-    0x1.3f6fe8ca3c6cdp-6, 0x1.0f1a5016fc0f8p-6,
-    0x1.cc29f4b015a0cp-7, 0x1.868938acb98eap-7,
-    0x1.4b7190d5763f5p-7, 0x1.194ae4240c50fp-7,
-    0x1.dd75b2fb9ad1ap-8, 0x1.9536ff93fbcf5p-8,
-};
+namespace {
+
+static_assert(21 * (kExpShortTableSize - 2) < kExpTableSize);
+
+constexpr std::array<double, kExpShortTableSize> EveryTwentyFirst() {
+    std::array<double, kExpShortTableSize> t{};
+    for (int32_t j = 0; j < kExpShortTableSize; ++j) {
+        t[size_t(j)] = kExpOfMinusKOver128[21 * std::min(j, kExpShortTableSize - 2)];
+    }
+    return t;
+}
+
+}  // namespace
+
+constexpr std::array<double, kExpShortTableSize> kExpOfMinus21JOver128 = EveryTwentyFirst();
 
 }  // namespace tessaroon
