@@ -39,10 +39,12 @@ void SmearTile(const SmearFrame& f, int32_t tx, int32_t ty, const int32_t* first
             block.c1[row + i] = p.green;
             block.c2[row + i] = p.blue;
             block.alpha[row + i] = p.alpha;
-            block.depth[row + i] = i < columns ? f.depth[at + size_t(i)] : 0.0f;
-        }
-        for (int32_t i = 0; i < columns; ++i) {
-            block.farthest = std::min(block.farthest, f.depth[at + size_t(i)]);
+            if (i < columns) {
+                block.depth[row + i] = f.depth[at + size_t(i)];
+                block.farthest = std::min(block.farthest, block.depth[row + i]);
+            } else {
+                block.depth[row + i] = 0.0f;
+            }
         }
     }
     // Without strength every weight is 0: the pixels stay as they are.
